@@ -1,0 +1,58 @@
+# The commands of the README. Every target installs what is missing first.
+JOBS ?= 2
+SHELL := /bin/bash
+
+.PHONY: all deps build build-linux build-windows build-asan test test-linux test-windows test-asan \
+        format format-check tidy fuzz bench run demo dist screenshots clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build-linux: deps
+	@cmake --preset linux >/dev/null
+	@cmake --build --preset linux -j $(JOBS)
+
+build-windows: deps
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+
+build-asan: deps
+	@cmake --preset linux-asan -DHARUKOPIER_BUILD_QT=OFF >/dev/null
+	@cmake --build --preset linux-asan -j $(JOBS)
+
+build: build-linux build-windows
+
+test-linux: build-linux
+	@ctest --preset linux
+
+test-asan: build-asan
+	@ctest --preset linux-asan -L 'core|platform'
+
+test-windows: build-windows
+	@ctest --preset windows
+
+# Formatting: rewrite with clang-format, then fail when that changed anything.
+format: deps
+	@git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format -i
+
+format-check: format
+	@git diff --exit-code --stat -- '*.cpp' '*.h' || { echo "clang-format changed the files above"; exit 1; }
+	@scripts/check-layering
+
+tidy: build-linux
+	@git ls-files -z 'src/*.cpp' | grep -z -v -E 'src/(platform/win32|shell/win32)/' | \
+	  xargs -0 -r -n 8 -P $(JOBS) clang-tidy -p build/linux --quiet --warnings-as-errors='*' 2>/dev/null
+
+fuzz: deps
+	@scripts/run-fuzzers
+
+test: format-check test-linux test-asan test-windows fuzz
+	@echo "make test: every suite passed"
+
+bench: build-linux build-windows
+	@scripts/run-benchmarks
+
+clean:
+	rm -rf build

@@ -1,0 +1,34 @@
+# Test helpers. Natively every GoogleTest case becomes its own CTest test; for the
+# Windows build each suite is one CTest test run under Wine (starting Wine once per
+# case would cost more than the cases themselves).
+
+if(CMAKE_CROSSCOMPILING)
+  # Debian ships GoogleTest as source; build it with the cross compiler.
+  set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL SYSTEM)
+  add_library(GTest::gtest ALIAS gtest)
+  add_library(GTest::gtest_main ALIAS gtest_main)
+  add_library(GTest::gmock ALIAS gmock)
+else()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+
+# harukopier_gtest(<target> LABELS ... SOURCES ... LIBS ...)
+function(harukopier_gtest target)
+  cmake_parse_arguments(ARG "" "" "LABELS;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  add_executable(${target} ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  harukopier_warnings(${target})
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABELS};wine" TIMEOUT 600)
+    if(ARG_ENVIRONMENT)
+      set_tests_properties(${target} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
+  else()
+    gtest_discover_tests(${target} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}"
+                         DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()

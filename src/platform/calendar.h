@@ -1,0 +1,44 @@
+#pragma once
+// Calendar time: a moment is a signed 64-bit count of seconds since
+// 1970-01-01 00:00:00 UTC, turned into local calendar fields and back with the
+// C library's rules (localtime / mktime with daylight saving left to mktime).
+//
+// Both platforms accept exactly the moments from 1970-01-01 00:00:00 UTC to
+// 3000-12-31 23:59:59 UTC, the range of the Windows 64-bit time functions, so a
+// settings file behaves alike everywhere: a stored year of 0 is a failure on both.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace harukopier::platform {
+
+using TimeValue = std::int64_t;
+
+struct LocalFields {
+    int year = 0;     // full year, e.g. 2004
+    int month = 0;    // 1..12
+    int day = 0;      // 1..31
+    int hour = 0;     // 0..23
+    int minute = 0;   // 0..59
+    int second = 0;   // 0..60
+    int weekday = 0;  // 0 = Sunday .. 6 = Saturday
+};
+
+// Local calendar fields of a moment; nullopt when the moment is out of range or
+// the conversion fails.
+std::optional<LocalFields> ToLocal(TimeValue moment);
+
+// The moment of local calendar fields (month 1..12, full year), normalising
+// out-of-range fields as mktime does and letting it decide daylight saving.
+// nullopt when mktime reports -1 or the result lies outside the supported range.
+std::optional<TimeValue> FromLocal(int year, int month, int day, int hour, int minute, int second);
+
+// strftime of the moment's local time with one format ("%Y", "%m", ...); empty
+// text when the conversion or the formatting fails.
+std::string FormatLocal(TimeValue moment, const char* format);
+
+// Re-reads the time zone from the environment (TZ); tests that change TZ call it.
+void ReloadTimeZone();
+
+}  // namespace harukopier::platform

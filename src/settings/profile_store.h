@@ -1,0 +1,61 @@
+#pragma once
+// The settings file: an INI file read and written by section and key.
+//
+// Names match without regard to letter case; values are written as key=value;
+// rewriting a key replaces its value in place, a new key goes to the end of its
+// section and a new section to the end of the file; nothing is ever deleted.
+// Reads always see the file as it is now (a parsed copy is reused only while the
+// file's size and modification time are unchanged). Every write replaces the
+// file atomically and reports failure; a failed write leaves the file as it was.
+//
+// The file is Shift-JIS unless it starts with a UTF-8 byte-order mark; when a
+// value needs a character that Shift-JIS cannot express, the whole file is
+// rewritten as UTF-8 with the mark. All texts passed in and out are UTF-8.
+
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/result.h"
+
+namespace harukopier::settings {
+
+struct ProfileWrite {
+    std::string section;
+    std::string key;
+    std::string value;
+};
+
+class ProfileStore {
+public:
+    explicit ProfileStore(std::filesystem::path file);
+    ~ProfileStore();
+    ProfileStore(const ProfileStore&) = delete;
+    ProfileStore& operator=(const ProfileStore&) = delete;
+
+    const std::filesystem::path& file() const { return m_file; }
+
+    // The signed decimal number at the start of the stored text ("07" -> 7,
+    // "x1" -> 0); `defaultValue` when the key is absent.
+    int GetProfileInt(std::string_view section, std::string_view key, int defaultValue) const;
+
+    // The whole stored text (no length limit); `defaultValue` when absent.
+    std::string GetProfileString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue = {}) const;
+
+    platform::Status WriteProfileInt(std::string_view section, std::string_view key, int value);
+    platform::Status WriteProfileString(std::string_view section, std::string_view key,
+                                        std::string_view value);
+
+    // Many keys in one atomic replacement, applied in order.
+    platform::Status WriteBatch(std::span<const ProfileWrite> writes);
+
+private:
+    struct Cache;
+    std::filesystem::path m_file;
+    std::unique_ptr<Cache> m_cache;  // parsed copy of the file, keyed by its stamp
+};
+
+}  // namespace harukopier::settings

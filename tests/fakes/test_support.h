@@ -1,0 +1,50 @@
+#pragma once
+// Helpers for tests that work on the real file system and a fixed time zone.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace harukopier::testing {
+
+// A fresh folder under the system's temporary folder, removed with everything
+// in it when the object goes (read-only entries included).
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    // UTF-8 path of a name inside the folder (the name may contain separators '/').
+    std::string Utf8(std::string_view relative = {}) const;
+    std::filesystem::path operator/(std::string_view relativeUtf8) const;
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Sets TZ for the lifetime of the object and reloads the zone; restores it after.
+// Names are POSIX rules ("CET-1CEST,M3.5.0,M10.5.0/3", "JST-9") so that they work
+// alike with glibc and with the Windows C runtime.
+class ScopedTimeZone {
+public:
+    explicit ScopedTimeZone(const char* tz);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone&) = delete;
+    ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+    std::string m_old;
+    bool m_hadOld = false;
+};
+
+// Whole-file helpers on UTF-8 paths.
+std::string ReadFileBytes(const std::filesystem::path& file);
+void WriteFileBytes(const std::filesystem::path& file, std::string_view bytes);
+
+// The folder of checked-in test data (tests/data).
+std::filesystem::path TestDataDir();
+
+}  // namespace harukopier::testing
