@@ -15,6 +15,10 @@ struct OsError {
 
     // One line for logs and message boxes: "copy /a/b: Permission denied (13)".
     std::string Describe() const;
+
+    // True when the error says that the file or folder does not exist
+    // (ENOENT; ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND).
+    bool IsNotFound() const;
 };
 
 // Builds an OsError from the calling thread's last OS error (errno / GetLastError).
@@ -24,7 +28,7 @@ OsError OsErrorFromCode(int code, std::string operation, std::string path);
 
 class [[nodiscard]] Status {
 public:
-    Status() = default;  // success
+    Status() = default;                                                   // success
     Status(OsError error) : m_error(std::move(error)), m_failed(true) {}  // NOLINT: implicit by design
 
     static Status Ok() { return {}; }
@@ -40,7 +44,7 @@ private:
 template <class T>
 class [[nodiscard]] Result {
 public:
-    Result(T value) : m_value(std::move(value)) {}       // NOLINT: implicit by design
+    Result(T value) : m_value(std::move(value)) {}        // NOLINT: implicit by design
     Result(OsError error) : m_value(std::move(error)) {}  // NOLINT: implicit by design
 
     bool ok() const { return std::holds_alternative<T>(m_value); }

@@ -1,0 +1,88 @@
+#include <iconv.h>
+
+#include <cerrno>
+
+#include "platform/text_codec.h"
+
+namespace harukopier::platform {
+
+namespace {
+
+constexpr const char* kShiftJis = "CP932";
+constexpr const char* kUtf8 = "UTF-8";
+
+class IconvHandle {
+public:
+    IconvHandle(const char* to, const char* from) : m_cd(::iconv_open(to, from)) {}
+    ~IconvHandle() {
+        if (valid()) {
+            ::iconv_close(m_cd);
+        }
+    }
+    IconvHandle(const IconvHandle&) = delete;
+    IconvHandle& operator=(const IconvHandle&) = delete;
+    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return m_cd; }
+
+private:
+    iconv_t m_cd;
+};
+
+// Converts the whole input or fails: an unconvertible character (EILSEQ) and a
+// character cut off at the end (EINVAL) both fail with EILSEQ.
+Result<std::string> Convert(const char* to, const char* from, std::string_view input, const char* operation) {
+    IconvHandle cd(to, from);
+    if (!cd.valid()) {
+        return LastOsError(operation, {});
+    }
+    std::string output(input.size() * 2 + 16, '\0');
+    char* in = const_cast<char*>(input.data());  // iconv's signature; the input is not written
+    std::size_t inLeft = input.size();
+    std::size_t used = 0;
+    while (true) {
+        char* out = output.data() + used;
+        std::size_t outLeft = output.size() - used;
+        const std::size_t result = ::iconv(cd.get(), inLeft > 0 ? &in : nullptr, &inLeft, &out, &outLeft);
+        used = output.size() - outLeft;
+        if (result != static_cast<std::size_t>(-1)) {
+            if (inLeft == 0) {
+                break;
+            }
+            continue;
+        }
+        if (errno == E2BIG) {
+            output.resize(output.size() * 2);
+            continue;
+        }
+        if (errno == EINVAL) {
+            return OsErrorFromCode(EILSEQ, operation, {});
+        }
+        return LastOsError(operation, {});
+    }
+    output.resize(used);
+    return output;
+}
+
+}  // namespace
+
+Result<std::string> Utf8ToShiftJis(std::string_view utf8) {
+    constexpr const char* kOperation = "encode as Shift-JIS";
+    auto encoded = Convert(kShiftJis, kUtf8, utf8, kOperation);
+    if (!encoded) {
+        return encoded;
+    }
+    // glibc's CP932 quietly maps some characters to look-alikes (YEN SIGN to a
+    // backslash, WAVE DASH to FULLWIDTH TILDE). Only an exact round trip counts
+    // as expressible, as with WC_NO_BEST_FIT_CHARS on Windows.
+    auto decoded = Convert(kUtf8, kShiftJis, encoded.value(), kOperation);
+    if (!decoded || decoded.value() != utf8) {
+        return OsErrorFromCode(EILSEQ, kOperation, {});
+    }
+    return encoded;
+}
+
+Result<std::string> ShiftJisToUtf8(std::string_view shiftJis) {
+    return Convert(kUtf8, kShiftJis, shiftJis, "decode Shift-JIS");
+}
+
+}  // namespace harukopier::platform

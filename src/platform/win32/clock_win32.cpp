@@ -1,0 +1,11 @@
+#include <time.h>
+
+#include "platform/clock.h"
+
+namespace harukopier::platform {
+
+TimeValue SystemClock::Now() const {
+    return static_cast<TimeValue>(::_time64(nullptr));
+}
+
+}  // namespace harukopier::platform
