@@ -6,6 +6,7 @@
 // The run log <Program>.log sits beside the settings file.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,11 @@ struct SettingsLocation {
     std::filesystem::path folder;
     std::filesystem::path settingsFile;
     std::filesystem::path logFile;
+    // Windows: the legacy file copied into the settings folder by this call
+    // (empty when none was copied), or why that copy failed. The program then
+    // simply starts without the old settings; the caller decides what to say.
+    std::filesystem::path migratedFrom;
+    std::optional<OsError> migrationError;
 };
 
 // The executable's file name without its extension ("Harukopier").
