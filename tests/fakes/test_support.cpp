@@ -90,6 +90,18 @@ ScopedTimeZone::~ScopedTimeZone() {
     platform::ReloadTimeZone();
 }
 
+ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name)) {
+        m_old = old;
+        m_hadOld = true;
+    }
+    SetEnv(name, value);
+}
+
+ScopedEnvironmentVariable::~ScopedEnvironmentVariable() {
+    SetEnv(m_name.c_str(), m_hadOld ? m_old.c_str() : nullptr);
+}
+
 std::string ReadFileBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -103,6 +115,8 @@ void WriteFileBytes(const fs::path& file, std::string_view bytes) {
     }
 }
 
-fs::path TestDataDir() { return platform::PathFromUtf8(HARUKOPIER_TEST_DATA_DIR); }
+fs::path TestDataDir() {
+    return platform::PathFromUtf8(HARUKOPIER_TEST_DATA_DIR);
+}
 
 }  // namespace harukopier::testing
