@@ -2,6 +2,7 @@
 // Every section and key name of the settings file, declared once. The defaults
 // stay with each reader, as each reader has its own.
 
+#include <array>
 #include <string_view>
 
 namespace harukopier::settings {
@@ -38,5 +39,18 @@ inline constexpr std::string_view kCountLimit = "page3_kaisu_com";
 inline constexpr std::string_view kCapacityLimit = "page3_youryo_com";
 inline constexpr std::string_view kDiskWarning = "page3_hard_che";
 }  // namespace key
+
+// The profile keys in the order in which the settings dialog saves them (after
+// the interval and day reference times).
+inline constexpr std::array<std::string_view, 23> kProfileKeysInSaveOrder{
+    key::kAction,          key::kSourceIsFiles,   key::kSourceIsFolder,
+    key::kSameAsSource,    key::kSource,          key::kDestination,
+    key::kAtStartup,       key::kByInterval,      key::kIntervalCount,
+    key::kIntervalMinutes, key::kIntervalHours,   key::kByDay,
+    key::kEveryDay,        key::kEveryNDays,      key::kWeekly,
+    key::kDayInterval,     key::kWeekday,         key::kHour,
+    key::kCountLimitOn,    key::kCapacityLimitOn, key::kCountLimit,
+    key::kCapacityLimit,   key::kDiskWarning,
+};
 
 }  // namespace harukopier::settings

@@ -22,6 +22,8 @@
 
 namespace harukopier::settings {
 
+class IniDocument;
+
 struct ProfileWrite {
     std::string section;
     std::string key;
@@ -49,11 +51,18 @@ public:
     platform::Status WriteProfileString(std::string_view section, std::string_view key,
                                         std::string_view value);
 
-    // Many keys in one atomic replacement, applied in order.
+    // Many keys in one atomic replacement, applied in order. Nothing is written
+    // when one of them is not a valid text (see IniDocument::Validate).
     platform::Status WriteBatch(std::span<const ProfileWrite> writes);
+
+    // Whether the file as it is now can be read: ok when it is readable or absent,
+    // the OS reason otherwise. Reads that meet an unreadable file give their defaults.
+    platform::Status ReadStatus() const;
 
 private:
     struct Cache;
+    const IniDocument& CurrentDocument() const;  // the parsed file as it is now
+
     std::filesystem::path m_file;
     std::unique_ptr<Cache> m_cache;  // parsed copy of the file, keyed by its stamp
 };

@@ -1,0 +1,118 @@
+#include "settings/profile_store.h"
+
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "platform/path_text.h"
+#include "platform/settings_file_io.h"
+#include "settings/ini_document.h"
+
+namespace harukopier::settings {
+
+// The parsed file and the stamp of the bytes it came from. Without a stamp the
+// document is empty: the file was absent or could not be read.
+struct ProfileStore::Cache {
+    std::optional<platform::FileStamp> stamp;
+    IniDocument document;
+    platform::Status readStatus;  // outcome of the last look at the file
+};
+
+ProfileStore::ProfileStore(std::filesystem::path file)
+    : m_file(std::move(file)), m_cache(std::make_unique<Cache>()) {}
+
+ProfileStore::~ProfileStore() = default;
+
+const IniDocument& ProfileStore::CurrentDocument() const {
+    Cache& cache = *m_cache;
+    const auto stamp = platform::StampOf(m_file);
+    if (stamp && cache.stamp == stamp) {
+        return cache.document;
+    }
+    // The stamp is taken before the bytes are read: a change in between shows as a
+    // new stamp at the next read and the file is parsed again.
+    if (cache.stamp) {
+        cache.stamp.reset();
+        cache.document = IniDocument();
+    }
+    cache.readStatus = platform::Status::Ok();
+    if (!stamp) {
+        // No file: every read gets its default. A file that is there but cannot be
+        // examined is reported, so that a write does not replace it.
+        std::error_code ec;
+        if (std::filesystem::exists(m_file, ec) || ec) {
+            cache.readStatus =
+                platform::OsError{ec.value(), ec ? ec.message() : "the file cannot be examined",
+                                  "read settings", platform::Utf8FromPath(m_file)};
+        }
+        return cache.document;
+    }
+    auto bytes = platform::ReadWholeFile(m_file);
+    if (!bytes.ok()) {
+        cache.readStatus = bytes.status();
+        return cache.document;
+    }
+    cache.document = IniDocument::Parse(bytes.value());
+    cache.stamp = stamp;
+    return cache.document;
+}
+
+int ProfileStore::GetProfileInt(std::string_view section, std::string_view key, int defaultValue) const {
+    return CurrentDocument().GetInt(section, key).value_or(defaultValue);
+}
+
+std::string ProfileStore::GetProfileString(std::string_view section, std::string_view key,
+                                           std::string_view defaultValue) const {
+    auto value = CurrentDocument().GetString(section, key);
+    return value ? std::move(*value) : std::string(defaultValue);
+}
+
+platform::Status ProfileStore::ReadStatus() const {
+    (void)CurrentDocument();
+    return m_cache->readStatus;
+}
+
+platform::Status ProfileStore::WriteProfileInt(std::string_view section, std::string_view key, int value) {
+    return WriteProfileString(section, key, std::to_string(value));
+}
+
+platform::Status ProfileStore::WriteProfileString(std::string_view section, std::string_view key,
+                                                  std::string_view value) {
+    const ProfileWrite write{std::string(section), std::string(key), std::string(value)};
+    return WriteBatch(std::span<const ProfileWrite>(&write, 1));
+}
+
+platform::Status ProfileStore::WriteBatch(std::span<const ProfileWrite> writes) {
+    for (const ProfileWrite& write : writes) {
+        if (auto status = IniDocument::Validate(write.section, write.key, write.value); !status.ok()) {
+            return status;
+        }
+    }
+    if (writes.empty()) {
+        return platform::Status::Ok();
+    }
+    // Edit a copy: when the replacement fails, the cache keeps describing the file.
+    const IniDocument& current = CurrentDocument();
+    if (!m_cache->readStatus.ok()) {
+        // A file that exists but cannot be read must not be replaced by one that
+        // holds only the new keys.
+        return m_cache->readStatus;
+    }
+    IniDocument edited = current;
+    for (const ProfileWrite& write : writes) {
+        if (auto status = edited.Set(write.section, write.key, write.value); !status.ok()) {
+            return status;
+        }
+    }
+    if (auto status = platform::ReplaceFileAtomically(m_file, edited.Serialize()); !status.ok()) {
+        return status;
+    }
+    Cache& cache = *m_cache;
+    cache.stamp = platform::StampOf(m_file);
+    cache.document = cache.stamp ? std::move(edited) : IniDocument();
+    cache.readStatus = platform::Status::Ok();
+    return platform::Status::Ok();
+}
+
+}  // namespace harukopier::settings

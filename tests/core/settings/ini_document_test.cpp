@@ -1,0 +1,204 @@
+#include "settings/ini_document.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace harukopier::settings {
+namespace {
+
+using namespace std::string_literals;
+
+// Shift-JIS bytes of the texts used below (表 ソ 能 end in 0x5C, ア ends in 'A').
+constexpr std::string_view kSjisHyou = "\x95\x5c";  // 表
+constexpr std::string_view kSjisSo = "\x83\x5c";    // ソ
+constexpr std::string_view kSjisNou = "\x94\x5c";   // 能
+constexpr std::string_view kSjisA = "\x83\x41";     // ア
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+std::string Cat(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (auto part : parts) {
+        text += part;
+    }
+    return text;
+}
+
+TEST(IniDocumentTest, UntouchedBytesSerialiseExactly) {
+    const std::string inputs[] = {
+        "",
+        "\r",
+        "\n\n\r\r\n",
+        std::string(kBom),
+        Cat({kBom, "[a]\r\nk=v"}),
+        "[a]\r\nk = v \r\n; note\r\n\r\n[b\r\n\t\tx\r\n",
+        "no sections at all\n=\n==\n[]\n[",
+        "\0\0\xff\xfe\x83"s,
+        Cat({"[", kSjisHyou, "]\r\n", kSjisSo, "=", kSjisNou, "\r\n"}),
+    };
+    for (const auto& input : inputs) {
+        EXPECT_EQ(IniDocument::Parse(input).Serialize(), input);
+    }
+}
+
+TEST(IniDocumentTest, ReadsFollowTheIniSyntax) {
+    struct Case {
+        std::string file;
+        std::string_view section;
+        std::string_view key;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"[S]\r\nk=v\r\n", "S", "k", "v"},
+        {" \t[ S ] trailing words\r\n\t k \t=  v w \t\r\n", "S", "k", "v w"},
+        {"[s]\r\nK=v", "S", "k", "v"},
+        {"[KobexProf A]\r\nYEAR=2004\r\n", "KobexProf A", "yEar", "2004"},
+        {"[S]\r\n;k=v\r\n", "S", "k", std::nullopt},
+        {"[S]\r\n  ; k=v\r\n", "S", "k", std::nullopt},
+        {"[S]\r\nk\r\n", "S", "k", std::nullopt},
+        {"k=v\r\n[S]\r\n", "S", "k", std::nullopt},
+        {"[S]\r\nk=a=b\r\n", "S", "k", "a=b"},
+        {"[S]\r\nk=\r\n", "S", "k", ""},
+        {"[S]\r\nk=   \r\n", "S", "k", ""},
+        {"[S]]\r\nk=v\r\n", "S]", "k", "v"},
+        {"[S\r\nk=v\r\n", "S", "k", std::nullopt},
+        {"[S]\r\nk=1\r\nk=2\r\n", "S", "k", "1"},
+        {"[S]\r\nk=1\r\n[s]\r\nj=3\r\n", "S", "j", std::nullopt},
+        {"[S]\rk=cr\r", "S", "k", "cr"},
+        {"[S]\nk=lf", "S", "k", "lf"},
+        {"[S]\r\nk=C:\\dir\\file????D:\\x\r\n", "S", "k", "C:\\dir\\file????D:\\x"},
+        // Shift-JIS names and values, compared as characters.
+        {Cat({"[", kSjisHyou, "]\r\n", kSjisSo, "=", kSjisNou, "\r\n"}), "表", "ソ", "能"},
+        {Cat({"[S]\r\n", kSjisA, "=1\r\n"}), "S", "ア", "1"},
+        {Cat({"[S]\r\n", kSjisA, "=1\r\n"}), "S", "ヂ", std::nullopt},  // 0x83 0x61: trail 'a'
+        {"[\x81]\r\nk=v\r\n", "‐", "k", std::nullopt},                  // ']' is a trail byte
+        {"[\x81]]\r\nk=v\r\n", "‐", "k", "v"},
+        // A value that is not text in the file's encoding reads as absent.
+        {"[S]\r\nk=C:\\\x83", "S", "k", std::nullopt},
+        // UTF-8 with the byte-order mark.
+        {Cat({kBom, "[S]\r\nk=zoé 🎉\r\n"}), "S", "k", "zoé 🎉"},
+        {Cat({kBom, "[S]\r\nk=\x95\x5c\r\n"}), "S", "k", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto doc = IniDocument::Parse(c.file);
+        EXPECT_EQ(doc.GetString(c.section, c.key), c.expected) << c.file;
+    }
+    // The undecodable value is still a key: integer reads and rewrites find it.
+    EXPECT_TRUE(IniDocument::Parse("[S]\r\nk=12\x83").HasKey("S", "k"));
+    EXPECT_EQ(IniDocument::Parse("[S]\r\nk=12\x83").GetInt("S", "k"), 12);
+}
+
+TEST(IniDocumentTest, IntegersAreTheSignedDecimalNumberAtTheStart) {
+    struct Case {
+        std::string_view stored;
+        int expected;
+    };
+    const Case cases[] = {
+        {"1", 1},       {"07", 7},
+        {"x1", 0},      {"", 0},
+        {"  42  ", 42}, {"-5 hours", -5},
+        {"+3", 3},      {"2147483648", INT_MAX},
+        {"0x10", 0},    {"-2147483648", INT_MIN},
+        {"1e3", 1},     {"\x83\x41", 0},
+    };
+    for (const auto& c : cases) {
+        const auto doc = IniDocument::Parse("[S]\r\nk=" + std::string(c.stored) + "\r\n");
+        EXPECT_EQ(doc.GetInt("S", "k"), c.expected) << c.stored;
+    }
+    EXPECT_EQ(IniDocument::Parse("[S]\r\n").GetInt("S", "k"), std::nullopt);
+}
+
+TEST(IniDocumentTest, SetRewritesInPlaceOrAddsAtTheEndOfSectionOrFile) {
+    struct Case {
+        std::string before;
+        std::string_view section, key, value;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"", "S", "k", "v", "[S]\r\nk=v\r\n"},
+        {"[S]\r\nk=1\r\n", "S", "k", "2", "[S]\r\nk=2\r\n"},
+        {"[S]\r\n  K = 1 \r\n", "s", "k", "2", "[S]\r\nK=2\r\n"},  // keeps the file's spelling
+        {"[S]\r\nk=1\r\nk=2\r\n", "S", "k", "3", "[S]\r\nk=3\r\nk=2\r\n"},
+        {"[S]\r\nk=1\r", "S", "k", "2", "[S]\r\nk=2\r"},  // the line keeps its own line end
+        {"[S]\r\na=1\r\n\r\n[T]\r\n", "S", "b", "2", "[S]\r\na=1\r\nb=2\r\n\r\n[T]\r\n"},
+        {"[S]\r\na=1\r\n; about T\r\n[T]\r\n", "S", "b", "2", "[S]\r\na=1\r\nb=2\r\n; about T\r\n[T]\r\n"},
+        {"[S]\r\n; only a comment\r\n", "S", "b", "2", "[S]\r\nb=2\r\n; only a comment\r\n"},
+        {"[S]", "S", "b", "2", "[S]\r\nb=2\r\n"},
+        {"[S]\na=1", "S", "b", "2", "[S]\na=1\r\nb=2\r\n"},
+        {"junk", "T", "k", "v", "junk\r\n[T]\r\nk=v\r\n"},
+        {"[S]\r\na=1\r\n", "T", "k", "v", "[S]\r\na=1\r\n[T]\r\nk=v\r\n"},
+        {"[S]\r\na=1\r\n[s]\r\nb=1\r\n", "S", "b", "2", "[S]\r\na=1\r\nb=2\r\n[s]\r\nb=1\r\n"},
+        {"[S]\r\nk=1\r\n", "S", "k", "", "[S]\r\nk=\r\n"},
+        {"", "表", "ソ", "能", Cat({"[", kSjisHyou, "]\r\n", kSjisSo, "=", kSjisNou, "\r\n"})},
+        {Cat({"[S]\r\n", kSjisA, "=1\r\n"}), "S", "ヂ", "2",
+         Cat({"[S]\r\n", kSjisA, "=1\r\n\x83\x61=2\r\n"})},
+        {Cat({kBom, "[S]\r\n"}), "S", "k", "表", Cat({kBom, "[S]\r\nk=表\r\n"})},
+    };
+    for (const auto& c : cases) {
+        auto doc = IniDocument::Parse(c.before);
+        ASSERT_TRUE(doc.Set(c.section, c.key, c.value).ok()) << c.before;
+        EXPECT_EQ(doc.Serialize(), c.after) << c.before;
+        EXPECT_EQ(doc.GetString(c.section, c.key), std::string(c.value)) << c.before;
+        // The edited document is exactly what a later parse of its bytes gives.
+        EXPECT_EQ(IniDocument::Parse(doc.Serialize()).Serialize(), c.after);
+    }
+}
+
+TEST(IniDocumentTest, TextOutsideShiftJisTurnsTheWholeDocumentIntoUtf8) {
+    const std::string before = Cat({"; ", kSjisHyou, "\r\n[S]\r\njp=C:\\", kSjisSo, "\\\r\nbroken=\x83\r\n",
+                                    "n=7\r\n[", kSjisNou, "]\r\nx=1\r\n"});
+    for (std::string_view value : {"/home/zoé/", "🎉", "C:\\表\\é"}) {
+        auto doc = IniDocument::Parse(before);
+        ASSERT_EQ(doc.encoding(), IniEncoding::ShiftJis);
+        ASSERT_TRUE(doc.Set("S", "new", value).ok());
+        EXPECT_EQ(doc.encoding(), IniEncoding::Utf8);
+        const std::string after = doc.Serialize();
+        // Decodable lines are now UTF-8; the undecodable one is kept byte for byte.
+        const std::string expected = Cat({kBom, "; 表\r\n[S]\r\njp=C:\\ソ\\\r\nbroken=\x83\r\n",
+                                          "n=7\r\nnew=", value, "\r\n[能]\r\nx=1\r\n"});
+        EXPECT_EQ(after, expected);
+        EXPECT_EQ(after.find('?'), std::string::npos);
+        const auto reread = IniDocument::Parse(after);
+        EXPECT_EQ(reread.GetString("S", "new"), std::string(value));
+        EXPECT_EQ(reread.GetString("S", "jp"), "C:\\ソ\\");
+        EXPECT_EQ(reread.GetInt("S", "n"), 7);
+        EXPECT_EQ(reread.GetInt("能", "x"), 1);
+    }
+}
+
+TEST(IniDocumentTest, AnInvalidTextChangesNothing) {
+    struct Case {
+        std::string_view section, key, value;
+    };
+    const Case cases[] = {
+        {"S", "k", "two\r\nlines"},
+        {"S", "k", "a\nb"},
+        {"S", "k", "a\rb"},
+        {"S\n", "k", "v"},
+        {"S", "k\r", "v"},
+        {"S", "a=b", "v"},
+        {"S", "[k", "v"},
+        {"S", ";k", "v"},
+        {"S", "", "v"},
+        {"", "k", "v"},
+        {"S", " k", "v"},
+        {"S ", "k", "v"},
+        {"S", "k\t", "v"},
+        {"S", "k", "\xff"},
+        {"S", "\x95\x5c", "v"},
+        {"\xc3", "k", "v"},
+    };
+    const std::string before = "[S]\r\nk=1\r\n";
+    for (const auto& c : cases) {
+        auto doc = IniDocument::Parse(before);
+        EXPECT_FALSE(doc.Set(c.section, c.key, c.value).ok()) << c.section << "/" << c.key << "/" << c.value;
+        EXPECT_FALSE(IniDocument::Validate(c.section, c.key, c.value).ok());
+        EXPECT_EQ(doc.Serialize(), before);
+    }
+}
+
+}  // namespace
+}  // namespace harukopier::settings

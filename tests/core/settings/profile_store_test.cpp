@@ -1,0 +1,282 @@
+#include "settings/profile_store.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fakes/test_support.h"
+#include "settings/keys.h"
+#include "settings/time_keys.h"
+
+namespace harukopier::settings {
+namespace {
+
+namespace fs = std::filesystem;
+using harukopier::testing::ReadFileBytes;
+using harukopier::testing::TestDataDir;
+using harukopier::testing::WriteFileBytes;
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kCourseA = "KobexProf A";
+constexpr std::string_view kCourseC = "KobexProf C";
+
+class ProfileStoreTest : public ::testing::Test {
+protected:
+    void UseDataFile(const char* name) {
+        const std::string bytes = ReadFileBytes(TestDataDir() / name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        WriteFileBytes(m_file, bytes);
+    }
+
+    void MakeReadOnly(bool readOnly) {
+        const auto write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        fs::permissions(m_file, readOnly ? write : fs::perms::owner_write,
+                        readOnly ? fs::perm_options::remove : fs::perm_options::add);
+    }
+
+    harukopier::testing::TempDir m_dir;
+    fs::path m_file = m_dir / "Harukopier.INI";
+};
+
+TEST_F(ProfileStoreTest, WithoutAFileEveryReadGetsItsDefaultAndNothingIsCreated) {
+    ProfileStore store(m_file);
+    EXPECT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, 0), 0);
+    EXPECT_EQ(store.GetProfileInt(kCourseA, key::kSourceIsFiles, 1), 1);
+    EXPECT_EQ(store.GetProfileString(kCourseA, key::kCountLimit, "100"), "100");
+    EXPECT_EQ(store.GetProfileString(kCourseA, key::kSource), "");
+    EXPECT_TRUE(store.ReadStatus().ok());
+    EXPECT_FALSE(fs::exists(m_file));
+}
+
+TEST_F(ProfileStoreTest, FirstSaveAddsTheSectionWithItsKeysInSaveOrder) {
+    harukopier::testing::ScopedTimeZone zone("JST-9");
+    const platform::TimeValue saved = 1088985788;  // 2004-07-05 09:03:08 JST
+    ProfileStore store(m_file);
+    ASSERT_TRUE(store.WriteProfileInt(kRootSection, kForceFlagKey, 1).ok());
+
+    std::vector<ProfileWrite> save = TimeGroupWrites(kCourseA, kIntervalReferenceKeys, saved);
+    const auto day = TimeGroupWrites(kCourseA, kDayReferenceKeys, saved);
+    save.insert(save.end(), day.begin(), day.end());
+    for (std::string_view name : kProfileKeysInSaveOrder) {
+        save.push_back({std::string(kCourseA), std::string(name),
+                        name == key::kSource ? "C:\\a.txt????C:\\b.txt" : "1"});
+    }
+    ASSERT_EQ(save.size(), 35U);
+    ASSERT_TRUE(store.WriteBatch(save).ok());
+
+    std::string expected = "[Kobex_root]\r\nflag=1\r\n[KobexProf A]\r\n";
+    expected += "yEar=2004\r\nmOn=07\r\ndAy=05\r\nhOu=09\r\nmIn=03\r\nsEc=08\r\n";
+    expected += "yEar2=2004\r\nmOn2=07\r\ndAy2=05\r\nhOu2=09\r\nmIn2=03\r\nsEc2=08\r\n";
+    for (std::string_view name : kProfileKeysInSaveOrder) {
+        expected +=
+            std::string(name) + "=" + (name == key::kSource ? "C:\\a.txt????C:\\b.txt" : "1") + "\r\n";
+    }
+    EXPECT_EQ(ReadFileBytes(m_file), expected);
+
+    // A second save rewrites every key in place: same lines, same order.
+    ASSERT_TRUE(store.WriteBatch(save).ok());
+    EXPECT_EQ(ReadFileBytes(m_file), expected);
+}
+
+TEST_F(ProfileStoreTest, KeyNamesMatchWithoutRegardToCaseAndKeepTheirSpelling) {
+    WriteFileBytes(m_file, "[KOBEXPROF A]\r\nYEAR=2004\r\n");
+    ProfileStore store(m_file);
+    EXPECT_EQ(store.GetProfileInt(kCourseA, "yEar", 0), 2004);
+    ASSERT_TRUE(store.WriteProfileInt(kCourseA, "yEar", 2005).ok());
+    EXPECT_EQ(ReadFileBytes(m_file), "[KOBEXPROF A]\r\nYEAR=2005\r\n");
+}
+
+TEST_F(ProfileStoreTest, IntegersAreWrittenAsSignedDecimalText) {
+    ProfileStore store(m_file);
+    ASSERT_TRUE(store.WriteProfileInt("S", "one", 1).ok());
+    ASSERT_TRUE(store.WriteProfileInt("S", "hour", 23).ok());
+    ASSERT_TRUE(store.WriteProfileInt("S", "negative", -5).ok());
+    ASSERT_TRUE(store.WriteProfileInt("S", "lowest", INT_MIN).ok());
+    EXPECT_EQ(ReadFileBytes(m_file), "[S]\r\none=1\r\nhour=23\r\nnegative=-5\r\nlowest=-2147483648\r\n");
+    EXPECT_EQ(store.GetProfileInt("S", "lowest", 0), INT_MIN);
+}
+
+// Mended fault: reads used to be cut at 4095 bytes, losing the paths of a long list.
+TEST_F(ProfileStoreTest, LongValuesReadBackWhole) {
+    std::string list;
+    for (int i = 0; i < 400; ++i) {
+        list += (i == 0 ? "" : "????") + std::string("C:\\写真\\フォルダ\\file") + std::to_string(i) + ".jpg";
+    }
+    const std::string plain(10000, 'x');
+    ProfileStore store(m_file);
+    ASSERT_TRUE(store.WriteProfileString(kCourseA, key::kSource, list).ok());
+    ASSERT_TRUE(store.WriteProfileString(kCourseA, "plain", plain).ok());
+    ASSERT_GT(list.size(), 4095U);
+    EXPECT_EQ(store.GetProfileString(kCourseA, key::kSource), list);
+    EXPECT_EQ(ProfileStore(m_file).GetProfileString(kCourseA, "plain").size(), 10000U);
+    EXPECT_EQ(ProfileStore(m_file).GetProfileString(kCourseA, key::kSource), list);
+}
+
+// Mended fault: a character that Shift-JIS lacks used to become '?' in the file.
+TEST_F(ProfileStoreTest, TextOutsideShiftJisSwitchesTheFileToUtf8AndKeepsEveryOtherValue) {
+    struct Probe {
+        std::string_view section, key;
+    };
+    const Probe probes[] = {
+        {kRootSection, kForceFlagKey},
+        {kCourseA, key::kSource},
+        {kCourseA, key::kDestination},
+        {kCourseA, "yEar"},
+        {kCourseA, "mOn"},
+        {kCourseC, key::kSource},
+        {kCourseC, key::kDestination},
+        {kCourseC, "_yEar"},
+        {kCourseC, key::kWeekday},
+    };
+    for (std::string_view value : {"/home/zoé/Été/", "C:\\写真\\🎉\\"}) {
+        UseDataFile("legacy_shiftjis.INI");
+        ProfileStore store(m_file);
+        std::vector<std::string> before;
+        for (const auto& p : probes) {
+            before.push_back(store.GetProfileString(p.section, p.key, "absent"));
+        }
+        ASSERT_EQ(before[5], "C:\\データ\\表計算\\");
+
+        ASSERT_TRUE(store.WriteProfileString(kCourseA, key::kDestination, value).ok());
+        const std::string bytes = ReadFileBytes(m_file);
+        EXPECT_EQ(bytes.substr(0, 3), kBom);
+        EXPECT_NE(bytes.find("page1_edi_saki=" + std::string(value) + "\r\n"), std::string::npos);
+        EXPECT_NE(bytes.find("page1_edi_moto=C:\\データ\\表計算\\\r\n"), std::string::npos);
+        EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '?'), 4);  // the one list separator
+
+        ProfileStore fresh(m_file);
+        EXPECT_EQ(fresh.GetProfileString(kCourseA, key::kDestination), value);
+        for (std::size_t i = 0; i < std::size(probes); ++i) {
+            if (probes[i].key == key::kDestination && probes[i].section == kCourseA) {
+                continue;
+            }
+            EXPECT_EQ(fresh.GetProfileString(probes[i].section, probes[i].key, "absent"), before[i])
+                << probes[i].key;
+        }
+        // The file stays UTF-8 from now on, Japanese included.
+        ASSERT_TRUE(fresh.WriteProfileString(kCourseC, key::kDestination, "F:\\能\\").ok());
+        EXPECT_NE(ReadFileBytes(m_file).find("page1_edi_saki=F:\\能\\\r\n"), std::string::npos);
+    }
+}
+
+// Mended fault: a failed write used to go unnoticed.
+TEST_F(ProfileStoreTest, AFailedWriteIsReportedAndLeavesFileAndReadsAsTheyWere) {
+    UseDataFile("legacy_shiftjis.INI");
+    const std::string original = ReadFileBytes(m_file);
+    ProfileStore store(m_file);
+    ASSERT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, -1), 1);
+    MakeReadOnly(true);
+
+    const platform::Status single = store.WriteProfileInt(kRootSection, kForceFlagKey, 0);
+    EXPECT_FALSE(single.ok());
+    EXPECT_NE(single.error().path.find("Harukopier.INI"), std::string::npos);
+    const std::vector<ProfileWrite> batch{{std::string(kCourseC), "new_key", "1"},
+                                          {std::string(kCourseC), std::string(key::kAction), "0"}};
+    EXPECT_FALSE(store.WriteBatch(batch).ok());
+    const std::string outsideShiftJis = "é";
+    EXPECT_FALSE(store.WriteProfileString(kCourseA, key::kDestination, outsideShiftJis).ok());
+
+    EXPECT_EQ(ReadFileBytes(m_file), original);
+    EXPECT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, -1), 1);
+    EXPECT_EQ(store.GetProfileInt(kCourseC, "new_key", -1), -1);
+    EXPECT_EQ(store.GetProfileInt(kCourseC, key::kAction, -1), 1);
+    EXPECT_EQ(store.GetProfileString(kCourseA, key::kDestination), "D:\\Backup\\");
+
+    MakeReadOnly(false);
+    EXPECT_TRUE(store.WriteProfileInt(kRootSection, kForceFlagKey, 0).ok());
+    EXPECT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, -1), 0);
+}
+
+TEST_F(ProfileStoreTest, AWriteIntoAMissingFolderFails) {
+    ProfileStore store(m_dir / "no such folder/Harukopier.INI");
+    EXPECT_FALSE(store.WriteProfileInt(kRootSection, kForceFlagKey, 1).ok());
+    EXPECT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, 7), 7);
+}
+
+TEST_F(ProfileStoreTest, AFileThatCannotBeReadIsNeverReplaced) {
+    fs::create_directory(m_file);  // something that exists but is no settings file
+    ProfileStore store(m_file);
+    EXPECT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, 7), 7);
+    EXPECT_FALSE(store.ReadStatus().ok());
+    EXPECT_FALSE(store.WriteProfileInt(kRootSection, kForceFlagKey, 1).ok());
+    EXPECT_TRUE(fs::is_directory(m_file));
+}
+
+TEST_F(ProfileStoreTest, JapaneseNamesAndValuesAreStoredAsShiftJis) {
+    ProfileStore store(m_file);
+    ASSERT_TRUE(store.WriteProfileString("表ソ能", "キー表", "C:\\表\\ソ\\能\\").ok());
+    ASSERT_TRUE(store.WriteProfileString(kCourseA, key::kDestination, "D:\\バックアップ\\").ok());
+    // 表 ソ 能 end in 0x5C, the byte of a backslash; キ ー バ ッ ク ア プ as code page 932.
+    const std::string expected =
+        "[\x95\x5c\x83\x5c\x94\x5c]\r\n"
+        "\x83\x4c\x81\x5b\x95\x5c=C:\\\x95\x5c\\\x83\x5c\\\x94\x5c\\\r\n"
+        "[KobexProf A]\r\n"
+        "page1_edi_saki=D:\\\x83\x6f\x83\x62\x83\x4e\x83\x41\x83\x62\x83\x76\\\r\n";
+    EXPECT_EQ(ReadFileBytes(m_file), expected);
+    ProfileStore fresh(m_file);
+    EXPECT_EQ(fresh.GetProfileString("表ソ能", "キー表"), "C:\\表\\ソ\\能\\");
+    EXPECT_EQ(fresh.GetProfileString(kCourseA, key::kDestination), "D:\\バックアップ\\");
+}
+
+TEST_F(ProfileStoreTest, AnEditByHandIsSeenAtTheNextRead) {
+    WriteFileBytes(m_file, "[Kobex_root]\r\nflag=1\r\n");
+    ProfileStore store(m_file);
+    ASSERT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, -1), 1);
+
+    // Same size, later modification time.
+    const auto stamp = fs::last_write_time(m_file);
+    WriteFileBytes(m_file, "[Kobex_root]\r\nflag=2\r\n");
+    fs::last_write_time(m_file, stamp + std::chrono::seconds(2));
+    EXPECT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, -1), 2);
+
+    // Different size, whatever the time.
+    WriteFileBytes(m_file, "[Kobex_root]\r\nflag=10\r\n");
+    fs::last_write_time(m_file, stamp + std::chrono::seconds(2));
+    EXPECT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, -1), 10);
+
+    // Removed: defaults again.
+    fs::remove(m_file);
+    EXPECT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, -1), -1);
+}
+
+TEST_F(ProfileStoreTest, AWriteKeepsWhatWasEditedByHandSinceTheLastRead) {
+    WriteFileBytes(m_file, "[Kobex_root]\r\nflag=1\r\n");
+    ProfileStore store(m_file);
+    ASSERT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, -1), 1);
+    WriteFileBytes(m_file, "; edited\r\n[Kobex_root]\r\nflag=1\r\n[KobexProf B]\r\npage1_action=1\r\n");
+    fs::last_write_time(m_file, fs::last_write_time(m_file) + std::chrono::seconds(2));
+
+    ASSERT_TRUE(store.WriteProfileInt(kRootSection, kForceFlagKey, 0).ok());
+    EXPECT_EQ(ReadFileBytes(m_file),
+              "; edited\r\n[Kobex_root]\r\nflag=0\r\n[KobexProf B]\r\npage1_action=1\r\n");
+}
+
+TEST_F(ProfileStoreTest, ABatchIsAppliedInOrderOrNotAtAll) {
+    WriteFileBytes(m_file, "[S]\r\nkeep=1\r\n");
+    ProfileStore store(m_file);
+    const std::vector<ProfileWrite> ordered{
+        {"S", "b", "1"}, {"S", "a", "2"}, {"S", "b", "3"}, {"T", "c", "4"}};
+    ASSERT_TRUE(store.WriteBatch(ordered).ok());
+    EXPECT_EQ(ReadFileBytes(m_file), "[S]\r\nkeep=1\r\nb=3\r\na=2\r\n[T]\r\nc=4\r\n");
+
+    const std::string before = ReadFileBytes(m_file);
+    const std::vector<ProfileWrite> broken{{"S", "a", "5"}, {"S", "b", "two\r\nlines"}, {"S", "c", "6"}};
+    const platform::Status status = store.WriteBatch(broken);
+    EXPECT_FALSE(status.ok());
+    EXPECT_FALSE(status.error().reason.empty());
+    EXPECT_EQ(ReadFileBytes(m_file), before);
+    EXPECT_EQ(store.GetProfileInt("S", "a", -1), 2);
+}
+
+TEST_F(ProfileStoreTest, AnInvalidTextCreatesNoFile) {
+    ProfileStore store(m_file);
+    EXPECT_FALSE(store.WriteProfileString(kCourseA, key::kSource, "C:\\a\r\n[Kobex_root]\r\nflag=0").ok());
+    EXPECT_FALSE(fs::exists(m_file));
+}
+
+}  // namespace
+}  // namespace harukopier::settings
