@@ -1,0 +1,36 @@
+#include "shell/qt/course_dialog.h"
+
+#include <utility>
+
+#include "shell/qt/slot_barrier.h"
+
+namespace harukopier::shell {
+
+CourseDialog::CourseDialog(settings::ProfileStore& store, const platform::Clock& clock, ModalBoxes& boxes,
+                           const QString& caption, std::string letter, QWidget* parent)
+    : m_window(std::make_unique<CourseDialogWindow>(boxes, caption, parent)),
+      m_logic(std::make_unique<ui::CInidia>(store, clock, *m_window, std::move(letter))) {
+    ui::CInidia& logic = *m_logic;
+    m_window->SetHandlers({
+        .clicked = [&logic](int id) { logic.OnControlClicked(id); },
+        .tabChanged = [&logic](int index) { logic.OnTabChanged(index); },
+        .cancel = [&logic] { logic.OnCancel(); },
+    });
+}
+
+CourseDialog::~CourseDialog() {
+    // The window outlives no handler call: disconnect before the logic goes.
+    m_window->SetHandlers({});
+}
+
+int CourseDialog::Exec() {
+    GuardSlot("course dialog", [this] { m_logic->OnInitDialog(); });
+    return m_window->exec();
+}
+
+void CourseDialog::Open() {
+    GuardSlot("course dialog", [this] { m_logic->OnInitDialog(); });
+    m_window->show();
+}
+
+}  // namespace harukopier::shell

@@ -1,0 +1,386 @@
+#include "shell/qt/course_dialog_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTabWidget>
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "shell/qt/dialog_geometry.h"
+#include "shell/qt/japanese_fonts.h"
+#include "shell/qt/program_icon.h"
+#include "shell/qt/qt_text.h"
+#include "shell/qt/slot_barrier.h"
+#include "ui/course_dialog/control_ids.h"
+
+namespace harukopier::shell {
+namespace {
+
+using ui::ControlKind;
+
+bool StartsShown(ui::Page page) {
+    return page == ui::Page::TopRow || page == ui::Page::Tabs;
+}
+
+// The room a caption needs inside its control, in the dialog's font.
+int CaptionWidth(const QWidget& widget, ui::ControlKind kind, const QString& text) {
+    if (text.isEmpty()) {
+        return 0;
+    }
+    const QFontMetrics metrics(widget.font());
+    const int textWidth = metrics.horizontalAdvance(text);
+    const QStyle* style = widget.style();
+    switch (kind) {
+        case ControlKind::PushButton:
+            return textWidth + 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &widget);
+        case ControlKind::CheckBox:
+            return textWidth + style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &widget) +
+                   style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &widget) + 4;
+        case ControlKind::RadioButton:
+            return textWidth + style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, &widget) +
+                   style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, &widget) + 4;
+        case ControlKind::GroupBox:
+            return textWidth + 16;
+        case ControlKind::StaticText:
+            return textWidth + 2;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+CourseDialogWindow::CourseDialogWindow(ModalBoxes& boxes, QString caption, QWidget* parent)
+    : QDialog(parent), m_boxes(boxes), m_caption(std::move(caption)) {
+    // The template's "MS Shell Dlg" is a Gothic (sans) face; keep the desktop's size.
+    m_dialogFont = ResolveFont(QStringLiteral("MS UI Gothic"), QApplication::font().pointSize());
+    setFont(m_dialogFont);
+    setWindowTitle(QString());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+
+    for (const ui::ControlSpec& spec : ui::CourseDialogControls()) {
+        QWidget* widget = CreateControl(spec);
+        widget->setObjectName(QStringLiteral("control_%1").arg(spec.id));
+        widget->setVisible(StartsShown(spec.page));
+        m_widgets.push_back(widget);
+        m_byId.try_emplace(spec.id, widget);
+    }
+    // Stacking: the tab control at the bottom, frames above it, controls on top,
+    // so a frame never takes a click meant for a control inside it.
+    m_tabs->lower();
+    const auto specs = ui::CourseDialogControls();
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        if (specs[i].kind == ControlKind::GroupBox) {
+            m_widgets[i]->raise();
+        }
+    }
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        if (specs[i].kind != ControlKind::GroupBox && specs[i].kind != ControlKind::TabControl) {
+            m_widgets[i]->raise();
+        }
+    }
+    LayOut();
+}
+
+CourseDialogWindow::~CourseDialogWindow() = default;
+
+void CourseDialogWindow::SetHandlers(Handlers handlers) {
+    m_handlers = std::move(handlers);
+}
+
+QWidget* CourseDialogWindow::CreateControl(const ui::ControlSpec& spec) {
+    const QString text = ToQString(spec.text);
+    switch (spec.kind) {
+        case ControlKind::PushButton: {
+            auto* button = new QPushButton(text, this);
+            if (spec.id == ui::id::kSaveButton) {
+                button->setDefault(true);
+            }
+            connect(button, &QPushButton::clicked, this, [this, id = spec.id] { OnUserClicked(id); });
+            return button;
+        }
+        case ControlKind::Edit: {
+            if ((spec.style & ui::kStyleMultiLine) != 0) {
+                auto* edit = new QPlainTextEdit(this);
+                edit->setReadOnly((spec.style & ui::kStyleReadOnly) != 0);
+                edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+                const auto policy =
+                    (spec.style & ui::kStyleScrollBars) != 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+                edit->setHorizontalScrollBarPolicy(policy);
+                edit->setVerticalScrollBarPolicy(policy);
+                return edit;
+            }
+            auto* edit = new QLineEdit(this);
+            edit->setReadOnly((spec.style & ui::kStyleReadOnly) != 0);
+            edit->setAlignment(Qt::AlignCenter);
+            return edit;
+        }
+        case ControlKind::TabControl: {
+            m_tabs = new QTabWidget(this);
+            m_tabs->setFocusPolicy(Qt::StrongFocus);
+            connect(m_tabs, &QTabWidget::currentChanged, this, &CourseDialogWindow::OnUserTabChanged);
+            return m_tabs;
+        }
+        case ControlKind::StaticText: {
+            auto* label = new QLabel(text, this);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            return label;
+        }
+        case ControlKind::CheckBox: {
+            auto* check = new QCheckBox(text, this);
+            connect(check, &QCheckBox::clicked, this, [this, id = spec.id] { OnUserClicked(id); });
+            return check;
+        }
+        case ControlKind::RadioButton: {
+            // Automatic radio buttons: a click turns this one on and the rest of its
+            // group off (see OnUserClicked); Qt's own exclusivity would refuse the
+            // states a settings file can hold (none on, or two on).
+            auto* radio = new QRadioButton(text, this);
+            radio->setAutoExclusive(false);
+            m_radioGroups[spec.radioGroup].push_back(radio);
+            connect(radio, &QRadioButton::clicked, this, [this, id = spec.id] { OnUserClicked(id); });
+            return radio;
+        }
+        case ControlKind::GroupBox: {
+            auto* frame = new QGroupBox(text, this);
+            frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+            return frame;
+        }
+        case ControlKind::DropDownList: {
+            auto* list = new QComboBox(this);
+            list->setEditable(false);
+            list->setMaxVisibleItems(12);
+            return list;
+        }
+    }
+    return new QWidget(this);
+}
+
+void CourseDialogWindow::LayOut() {
+    const auto specs = ui::CourseDialogControls();
+    std::vector<int> needed;
+    needed.reserve(specs.size());
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        needed.push_back(CaptionWidth(*m_widgets[i], specs[i].kind, ToQString(specs[i].text)));
+    }
+    const double scale = ScaleToFit(specs, needed);
+
+    // The letter field needs room for its letter in whatever font it was given.
+    QSize letterNeed;
+    if (QWidget* field = Control(ui::id::kCourseLetterField)) {
+        const QFontMetrics metrics(field->font());
+        int widest = 0;
+        for (const char letter : {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'W'}) {
+            widest = std::max(widest, metrics.horizontalAdvance(QChar(QLatin1Char(letter))));
+        }
+        letterNeed = QSize(widest + 12, metrics.height() + 8);
+    }
+
+    const DialogLayout layout = LayOutDialog(specs, ui::kCourseDialogTemplate, scale, letterNeed);
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        m_widgets[i]->setGeometry(layout.places[i]);
+    }
+    setFixedSize(layout.clientSize);
+}
+
+void CourseDialogWindow::showEvent(QShowEvent* event) {
+    LayOut();
+    QDialog::showEvent(event);
+}
+
+QWidget* CourseDialogWindow::Control(int id) const {
+    const auto it = m_byId.find(id);
+    return it == m_byId.end() ? nullptr : it->second;
+}
+
+void CourseDialogWindow::OnUserClicked(int id) {
+    const ui::ControlSpec* spec = ui::FindControl(id);
+    if (spec != nullptr && spec->kind == ControlKind::RadioButton) {
+        auto* clicked = qobject_cast<QAbstractButton*>(Control(id));
+        for (QAbstractButton* radio : m_radioGroups[spec->radioGroup]) {
+            const QSignalBlocker blocker(radio);
+            radio->setChecked(radio == clicked);
+        }
+    }
+    if (m_handlers.clicked) {
+        GuardSlot("course dialog", [&] { m_handlers.clicked(id); });
+    }
+}
+
+void CourseDialogWindow::OnUserTabChanged(int index) {
+    if (m_handlers.tabChanged) {
+        GuardSlot("course dialog", [&] { m_handlers.tabChanged(index); });
+    }
+}
+
+void CourseDialogWindow::reject() {
+    if (!m_handlers.cancel) {
+        QDialog::reject();
+        return;
+    }
+    GuardSlot("course dialog", [&] { m_handlers.cancel(); });
+}
+
+void CourseDialogWindow::ShowControl(int id, bool shown) {
+    if (QWidget* widget = Control(id)) {
+        widget->setVisible(shown);
+    }
+}
+
+void CourseDialogWindow::EnableControl(int id, bool enabled) {
+    if (QWidget* widget = Control(id)) {
+        widget->setEnabled(enabled);
+    }
+}
+
+bool CourseDialogWindow::IsChecked(int id) const {
+    const auto* button = qobject_cast<const QAbstractButton*>(Control(id));
+    return button != nullptr && button->isChecked();
+}
+
+void CourseDialogWindow::SetChecked(int id, bool checked) {
+    if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) {
+        const QSignalBlocker blocker(button);
+        button->setChecked(checked);
+    }
+}
+
+std::string CourseDialogWindow::Text(int id) const {
+    QWidget* widget = Control(id);
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
+        return ToUtf8(line->text());
+    }
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) {
+        return ToUtf8(LfToCrLf(edit->toPlainText()));
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        return ToUtf8(label->text());
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        return ToUtf8(button->text());
+    }
+    return {};
+}
+
+void CourseDialogWindow::SetText(int id, std::string_view text) {
+    QWidget* widget = Control(id);
+    const QString value = ToQString(text);
+    if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        line->setText(value);
+    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+        edit->setPlainText(CrLfToLf(value));
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(value);
+    }
+}
+
+void CourseDialogWindow::ResetList(int id) {
+    if (auto* list = qobject_cast<QComboBox*>(Control(id))) {
+        list->clear();
+    }
+}
+
+void CourseDialogWindow::AddListItem(int id, std::string_view item) {
+    if (auto* list = qobject_cast<QComboBox*>(Control(id))) {
+        // QComboBox selects the first item added to an empty list; a dialog list
+        // has no selection until one is made.
+        const int selected = list->currentIndex();
+        list->addItem(ToQString(item));
+        if (selected < 0) {
+            list->setCurrentIndex(-1);
+        }
+    }
+}
+
+std::optional<int> CourseDialogWindow::ListSelection(int id) const {
+    const auto* list = qobject_cast<const QComboBox*>(Control(id));
+    if (list == nullptr || list->currentIndex() < 0) {
+        return std::nullopt;
+    }
+    return list->currentIndex();
+}
+
+void CourseDialogWindow::SetListSelection(int id, int index) {
+    if (auto* list = qobject_cast<QComboBox*>(Control(id))) {
+        list->setCurrentIndex(index);
+    }
+}
+
+void CourseDialogWindow::SetFont(int id, std::string_view face, int points) {
+    if (QWidget* widget = Control(id)) {
+        widget->setFont(ResolveFont(ToQString(face), points));
+        LayOut();
+    }
+}
+
+void CourseDialogWindow::AddTab(std::string_view title) {
+    const QSignalBlocker blocker(m_tabs);
+    m_tabs->addTab(new QWidget(m_tabs), ToQString(title));
+}
+
+void CourseDialogWindow::SelectTab(int index) {
+    const QSignalBlocker blocker(m_tabs);
+    m_tabs->setCurrentIndex(index);
+}
+
+void CourseDialogWindow::SetIcon(int /*iconResourceId*/) {
+    setWindowIcon(ProgramIcon());
+}
+
+std::optional<std::vector<std::string>> CourseDialogWindow::PickFiles(std::string_view title) {
+    const std::optional<QStringList> files = m_boxes.PickFiles(this, ToQString(title));
+    if (!files) {
+        return std::nullopt;
+    }
+    std::vector<std::string> paths;
+    paths.reserve(static_cast<std::size_t>(files->size()));
+    for (const QString& file : *files) {
+        paths.push_back(ToUtf8(file));
+    }
+    return paths;
+}
+
+std::optional<std::string> CourseDialogWindow::PickFolder(std::string_view title) {
+    const std::optional<QString> folder = m_boxes.PickFolder(this, ToQString(title));
+    if (!folder) {
+        return std::nullopt;
+    }
+    return ToUtf8(*folder);
+}
+
+ui::MessageAnswer CourseDialogWindow::ShowMessage(std::string_view text, ui::MessageButtons buttons) {
+    const BoxAnswer answer = m_boxes.Message(
+        this, m_caption, ToQString(text),
+        buttons == ui::MessageButtons::YesNo ? BoxButtons::YesNo : BoxButtons::Ok, BoxIcon::Warning);
+    switch (answer) {
+        case BoxAnswer::Yes:
+            return ui::MessageAnswer::Yes;
+        case BoxAnswer::No:
+            return ui::MessageAnswer::No;
+        case BoxAnswer::Ok:
+            break;
+    }
+    return ui::MessageAnswer::Ok;
+}
+
+void CourseDialogWindow::EndDialog(int result) {
+    done(result);
+}
+
+}  // namespace harukopier::shell

@@ -1,0 +1,31 @@
+#include "shell/qt/headless.h"
+
+#include <cstdio>
+
+#include "shell/qt/startup_note.h"
+
+namespace harukopier::shell {
+
+void HeadlessTray::AddTrayIcon(std::string_view /*tip*/) {
+    if (!m_noted) {
+        m_noted = true;
+        PrintNoTrayNote(NoTrayReason::NoDesktop, m_programName);
+    }
+}
+
+int HeadlessTray::ShowPopupMenu(std::span<const app::MenuItem> /*items*/) {
+    return 0;
+}
+
+void HeadlessTray::ShowNotice(const app::Notice& notice) {
+    std::fprintf(stderr, "%s: %s: %s\n", m_programName.c_str(), notice.title.c_str(), notice.text.c_str());
+    std::fflush(stderr);
+}
+
+app::BoxAnswer HeadlessMessageBoxes::ShowMessageBox(const app::MessageBoxRequest& request) {
+    std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+    std::fflush(stderr);
+    return request.buttons == app::BoxButtons::YesNo ? app::BoxAnswer::No : app::BoxAnswer::Ok;
+}
+
+}  // namespace harukopier::shell

@@ -1,0 +1,36 @@
+#pragma once
+// The modal boxes that the Qt front end shows: message boxes and the two pickers.
+// Windows and handlers take this interface so tests can answer in their place;
+// QtModalBoxes shows the real ones.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "app/front_end.h"
+
+class QWidget;
+
+namespace harukopier::shell {
+
+using app::BoxAnswer;
+using app::BoxButtons;
+using app::BoxIcon;
+
+class ModalBoxes {
+public:
+    virtual ~ModalBoxes() = default;
+
+    // A modal box captioned `caption`. A Yes/No box closed without a choice
+    // answers No.
+    virtual BoxAnswer Message(QWidget* parent, const QString& caption, const QString& text,
+                              BoxButtons buttons, BoxIcon icon) = 0;
+
+    // Several existing files; nullopt when cancelled.
+    virtual std::optional<QStringList> PickFiles(QWidget* parent, const QString& title) = 0;
+
+    // One folder, without a trailing separator (except "/"); nullopt when cancelled.
+    virtual std::optional<QString> PickFolder(QWidget* parent, const QString& title) = 0;
+};
+
+}  // namespace harukopier::shell

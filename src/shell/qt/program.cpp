@@ -1,0 +1,97 @@
+#include "shell/qt/program.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "app/tray_app.h"
+#include "platform/clock.h"
+#include "platform/settings_location.h"
+#include "shell/qt/display.h"
+#include "shell/qt/error_report.h"
+#include "shell/qt/headless.h"
+#include "shell/qt/program_icon.h"
+#include "shell/qt/qt_event_loop.h"
+#include "shell/qt/qt_modal_boxes.h"
+#include "shell/qt/qt_text.h"
+#include "shell/qt/qt_timers.h"
+#include "shell/qt/qt_tray.h"
+#include "shell/qt/qt_windows.h"
+#include "shell/qt/quit_signals.h"
+
+namespace harukopier::shell {
+namespace {
+
+std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv, bool& desktop) {
+    const DisplayChoice choice = ChooseDisplay([](const char* name) { return qgetenv(name); });
+    if (!choice.platforms.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", choice.platforms);
+    }
+    if (!choice.tryDesktop) {
+        desktop = false;
+        return std::make_unique<QCoreApplication>(argc, argv);
+    }
+    auto application = std::make_unique<QApplication>(argc, argv);
+    desktop = !IsHeadlessPlatform(QGuiApplication::platformName());
+    // The program lives in the tray: closing its last dialog must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    return application;
+}
+
+std::filesystem::path SettingsFile(const std::string& programName) {
+    const platform::Result<platform::SettingsLocation> location = platform::LocateSettings(programName);
+    return location.ok() ? location.value().settingsFile : std::filesystem::path();
+}
+
+// Runs CTrayApp with the given parts and the ones every session shares.
+int RunTrayApp(const std::string& programName, app::MessageBoxes& boxes, app::TrayIcon& tray,
+               app::ModalWindows& windows, EventTarget& target, const platform::Clock& clock) {
+    QtTimers timers(target);
+    QtEventPump pump;
+    QtEventLoop loop(target);
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested,
+                     [&loop](int /*signal*/) { loop.RequestQuit(); });
+
+    app::AppSetup setup;
+    setup.programName = programName;
+    app::CTrayApp trayApp({timers, pump, boxes, tray, windows, loop}, clock, std::move(setup));
+    return trayApp.Run();
+}
+
+}  // namespace
+
+int RunProgram(int& argc, char** argv) {
+    const std::string programName = platform::ProgramName();
+    bool desktop = false;
+    const std::unique_ptr<QCoreApplication> application = MakeApplication(argc, argv, desktop);
+    QCoreApplication::setApplicationName(ToQString(programName));
+    const platform::SystemClock clock;
+    EventTarget target;
+
+    if (!desktop) {
+        SetSlotErrorReporter(MakeErrorReporter(programName, {}));
+        HeadlessMessageBoxes boxes;
+        HeadlessTray tray(programName);
+        HeadlessWindows windows;
+        return RunTrayApp(programName, boxes, tray, windows, target, clock);
+    }
+
+    const QString caption = ToQString(programName);
+    QGuiApplication::setWindowIcon(ProgramIcon());
+    QtModalBoxes modalBoxes;
+    SetSlotErrorReporter(MakeErrorReporter(programName, [&](const std::string& text) {
+        modalBoxes.Message(nullptr, caption, ToQString(text), BoxButtons::Ok, BoxIcon::Stop);
+    }));
+    QtMessageBoxes boxes(modalBoxes);
+    QtTray tray(target, ProgramIcon(), programName);
+    QtModalWindows windows(modalBoxes, clock, caption, [programName] { return SettingsFile(programName); });
+    const int status = RunTrayApp(programName, boxes, tray, windows, target, clock);
+    SetSlotErrorReporter({});
+    return status;
+}
+
+}  // namespace harukopier::shell

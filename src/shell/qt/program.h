@@ -1,0 +1,9 @@
+#pragma once
+// The Linux program from start to end: picks a desktop or headless session,
+// assembles the Qt front end and runs CTrayApp. Returns the exit status.
+
+namespace harukopier::shell {
+
+int RunProgram(int& argc, char** argv);
+
+}  // namespace harukopier::shell

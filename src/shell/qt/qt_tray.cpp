@@ -1,0 +1,90 @@
+#include "shell/qt/qt_tray.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+#include <utility>
+
+#include "shell/qt/qt_text.h"
+#include "shell/qt/startup_note.h"
+
+namespace harukopier::shell {
+namespace {
+
+// The mouse message that the main window's tray handler expects for a Qt activation.
+int MouseMessageFor(QSystemTrayIcon::ActivationReason reason) {
+    switch (reason) {
+        case QSystemTrayIcon::Context:
+            return app::tray_mouse::kRightButtonDown;
+        case QSystemTrayIcon::Trigger:
+            return app::tray_mouse::kLeftButtonDown;
+        case QSystemTrayIcon::DoubleClick:
+            return app::tray_mouse::kLeftButtonDoubleClick;
+        case QSystemTrayIcon::MiddleClick:
+        case QSystemTrayIcon::Unknown:
+            break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+QtTray::QtTray(EventTarget& target, QIcon icon, std::string programName)
+    : m_target(target), m_iconImage(std::move(icon)), m_programName(std::move(programName)) {}
+
+void QtTray::AddTrayIcon(std::string_view tip) {
+    if (m_icon) {
+        return;
+    }
+    m_icon = new QSystemTrayIcon(m_iconImage, this);
+    m_icon->setToolTip(ToQString(tip));
+    connect(m_icon, &QSystemTrayIcon::activated, this, &QtTray::OnActivated, Qt::QueuedConnection);
+    m_icon->show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        PrintNoTrayNote(NoTrayReason::NoTrayService, m_programName);
+    }
+}
+
+void QtTray::RemoveTrayIcon() {
+    if (!m_icon) {
+        return;  // removed already (exit, then the window's end)
+    }
+    m_icon->hide();
+    m_icon->deleteLater();
+    m_icon = nullptr;
+}
+
+void QtTray::OnActivated(QSystemTrayIcon::ActivationReason reason) {
+    const int message = MouseMessageFor(reason);
+    if (message == 0) {
+        return;
+    }
+    m_target.Deliver("tray icon", [message](app::MainWindowEvents& window) { window.OnTrayNotify(message); });
+}
+
+int QtTray::ShowPopupMenu(std::span<const app::MenuItem> items) {
+    QMenu menu;
+    for (const app::MenuItem& item : items) {
+        if (item.separator) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(ToQString(item.text));
+        action->setData(item.commandId);
+        if (item.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+    }
+    emit popupMenuShown(&menu);
+    const QAction* chosen = menu.exec(QCursor::pos());
+    return chosen == nullptr ? 0 : chosen->data().toInt();
+}
+
+void QtTray::ShowNotice(const app::Notice& notice) {
+    if (m_icon) {
+        m_icon->showMessage(ToQString(notice.title), ToQString(notice.text), QSystemTrayIcon::Warning, 15000);
+    }
+}
+
+}  // namespace harukopier::shell

@@ -1,0 +1,48 @@
+#pragma once
+// The tray icon on QSystemTrayIcon. The right button asks the main window for its
+// popup menu (OnTrayNotify with the right-button message); the left button and
+// double clicks are passed on too and do nothing there. Clicks are handed on
+// from the event loop, not from inside the icon's own signal, so that a command
+// that removes the icon (exit) never deletes it under its own feet.
+
+#include <QIcon>
+#include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <span>
+#include <string>
+
+#include "app/front_end.h"
+#include "shell/qt/event_target.h"
+
+class QMenu;
+
+namespace harukopier::shell {
+
+class QtTray final : public QObject, public app::TrayIcon {
+    Q_OBJECT
+public:
+    QtTray(EventTarget& target, QIcon icon, std::string programName);
+
+    void AddTrayIcon(std::string_view tip) override;
+    void RemoveTrayIcon() override;
+    int ShowPopupMenu(std::span<const app::MenuItem> items) override;
+    void ShowNotice(const app::Notice& notice) override;
+
+    // The icon while it is added; nullptr otherwise.
+    QSystemTrayIcon* icon() const { return m_icon; }
+
+signals:
+    // The popup menu is about to run (tests pick an item through it).
+    void popupMenuShown(QMenu* menu);
+
+private:
+    void OnActivated(QSystemTrayIcon::ActivationReason reason);
+
+    EventTarget& m_target;
+    QIcon m_iconImage;
+    std::string m_programName;
+    QPointer<QSystemTrayIcon> m_icon;
+};
+
+}  // namespace harukopier::shell
