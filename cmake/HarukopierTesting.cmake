@@ -31,7 +31,9 @@ function(harukopier_gtest target)
       set_tests_properties(${target} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
     endif()
   else()
-    gtest_discover_tests(${target} PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "${ARG_ENVIRONMENT}"
-                         DISCOVERY_TIMEOUT 60)
+    # Cases are named "<suite target>.<Test>.<Case>", so `ctest -R <suite>` selects
+    # the same suite natively as under Wine.
+    gtest_discover_tests(${target} TEST_PREFIX "${target}." PROPERTIES LABELS "${ARG_LABELS}"
+                         ENVIRONMENT "${ARG_ENVIRONMENT}" DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
