@@ -76,6 +76,9 @@ TEST(IniDocumentTest, ReadsFollowTheIniSyntax) {
         {Cat({"[S]\r\n", kSjisA, "=1\r\n"}), "S", "ヂ", std::nullopt},  // 0x83 0x61: trail 'a'
         {"[\x81]\r\nk=v\r\n", "‐", "k", std::nullopt},                  // ']' is a trail byte
         {"[\x81]]\r\nk=v\r\n", "‐", "k", "v"},
+        // ゾ is 0x83 0x5D: a comment after the header must not move its end.
+        {"[S] ; \x83\x5d\r\nk=v\r\n", "S", "k", "v"},
+        {"[S]\r\n[\x81]\r\nk=v\r\n", "S", "k", "v"},
         // A value that is not text in the file's encoding reads as absent.
         {"[S]\r\nk=C:\\\x83", "S", "k", std::nullopt},
         // UTF-8 with the byte-order mark.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -48,6 +49,11 @@ struct NastyFile {
     std::vector<Read> reads;
     Rewrite rewrite;
 };
+
+// Test names and failure messages show the file's name.
+void PrintTo(const NastyFile& file, std::ostream* out) {
+    *out << file.name;
+}
 
 std::vector<NastyFile> NastyFiles() {
     return {
