@@ -258,13 +258,9 @@ void IniDocument::ConvertToUtf8() {
     // document is exactly what a later read of the file will see.
     std::string bytes(kUtf8Bom);
     auto append = [&bytes](const Line& line) {
-        if (ini_text::IsAscii(line.text)) {
-            bytes += line.text;
-        } else if (auto decoded = platform::ShiftJisToUtf8(line.text); decoded.ok()) {
-            bytes += decoded.value();
-        } else {
-            bytes += line.text;
-        }
+        auto decoded = ini_text::IsAscii(line.text) ? platform::Result<std::string>(line.text)
+                                                    : platform::ShiftJisToUtf8(line.text);
+        bytes += decoded.ok() ? decoded.value() : line.text;
         bytes += line.eol;
     };
     for (const Section& section : m_sections) {
