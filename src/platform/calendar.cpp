@@ -25,7 +25,7 @@ bool InRange(TimeValue moment) {
 // the whole supported range, or a rough sum far outside it, cannot succeed.
 bool PlausibleFields(int year, int month, int day, int hour, int minute, int second) {
     constexpr std::int64_t kDay = 86400;
-    constexpr std::int64_t kSlack = 2 * 366 * kDay;
+    constexpr std::int64_t kSlack = kDay * 2 * 366;
     const std::array<std::int64_t, 6> parts = {
         (static_cast<std::int64_t>(year) - 1970) * 31556952,  // mean Gregorian year
         (static_cast<std::int64_t>(month) - 1) * 2629746,     // mean month

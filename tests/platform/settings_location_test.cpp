@@ -18,7 +18,6 @@ namespace harukopier::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFileBytes;
 using testing::ScopedEnvironmentVariable;
 using testing::TempDir;
 using testing::WriteFileBytes;
@@ -81,6 +80,8 @@ TEST(SettingsLocationTest, HidingChangesNothingOnLinux) {
     EXPECT_TRUE(fs::exists(dir / "Harukopier.INI"));
 }
 #else
+using testing::ReadFileBytes;
+
 // The Windows tests use the real profile folders of the (Wine) user under a
 // program name of their own, and remove what they create.
 class LegacySettingsTest : public ::testing::Test {
