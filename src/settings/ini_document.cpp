@@ -64,6 +64,7 @@ void IniDocument::ClassifyLine(Line& line) const {
     const std::string_view text = line.text;
     line.kind = LineKind::Other;
     line.name.reset();
+    line.decodedValue.reset();
     std::size_t begin = 0;
     while (begin < text.size() && ini_text::IsBlank(text[begin])) {
         ++begin;
@@ -93,11 +94,13 @@ void IniDocument::ClassifyLine(Line& line) const {
         const std::string_view value = ini_text::TrimBlanks(text.substr(equals + 1));
         line.valueBegin = value.empty() ? text.size() : static_cast<std::size_t>(value.data() - text.data());
         line.valueSize = value.size();
+        line.valueIsAscii = ini_text::IsAscii(value);
+        line.decodedValue = line.valueIsAscii ? std::optional<std::string>(std::string()) : Decode(value);
     }
     const std::string_view name = ini_text::TrimBlanks(text.substr(nameBegin, nameEnd - nameBegin));
     line.nameBegin = name.empty() ? nameBegin : static_cast<std::size_t>(name.data() - text.data());
     line.nameSize = name.size();
-    line.name = DecodeName(name);
+    line.name = Decode(name);
 }
 
 IniDocument::Line IniDocument::MakeLine(std::string text) const {
@@ -108,7 +111,7 @@ IniDocument::Line IniDocument::MakeLine(std::string text) const {
     return line;
 }
 
-std::optional<std::string> IniDocument::DecodeName(std::string_view raw) const {
+std::optional<std::string> IniDocument::Decode(std::string_view raw) const {
     if (ini_text::IsAscii(raw)) {
         return std::string(raw);
     }
@@ -147,7 +150,10 @@ std::optional<std::string> IniDocument::GetString(std::string_view section, std:
     if (line == nullptr) {
         return std::nullopt;
     }
-    return DecodeName(line->RawValue());
+    if (line->valueIsAscii) {
+        return std::string(line->RawValue());
+    }
+    return line->decodedValue;
 }
 
 std::optional<int> IniDocument::GetInt(std::string_view section, std::string_view key) const {

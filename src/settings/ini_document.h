@@ -76,6 +76,11 @@ private:
         std::size_t nameBegin = 0, nameSize = 0;    // trimmed name within text
         std::size_t valueBegin = 0, valueSize = 0;  // trimmed value within text (keys)
         std::optional<std::string> name;            // UTF-8 name; nullopt when undecodable
+        // The value as UTF-8, decoded once when the line is read so that reads of an
+        // unchanged file never convert: nullopt when it is not text; for an ASCII
+        // value (the usual case) an empty text, as RawValue() is the text then.
+        std::optional<std::string> decodedValue;
+        bool valueIsAscii = false;
 
         std::string_view RawValue() const { return std::string_view(text).substr(valueBegin, valueSize); }
     };
@@ -89,7 +94,7 @@ private:
 
     void ClassifyLine(Line& line) const;
     Line MakeLine(std::string text) const;  // a new line with CR LF
-    std::optional<std::string> DecodeName(std::string_view raw) const;
+    std::optional<std::string> Decode(std::string_view raw) const;
     std::size_t FindSection(std::string_view name) const;  // 0 when absent ([0] has no header)
     const Line* FindKey(std::string_view section, std::string_view key) const;
     std::optional<std::string> Encode(std::string_view utf8) const;

@@ -20,6 +20,19 @@
 
 #include "platform/result.h"
 
+// <windows.h> maps GetProfileInt, GetProfileString and WriteProfileString to its
+// own A/W functions by macro. Code that includes it first gets the store's
+// names back here; code that includes it after this header must #undef them.
+#ifdef GetProfileInt
+#undef GetProfileInt
+#endif
+#ifdef GetProfileString
+#undef GetProfileString
+#endif
+#ifdef WriteProfileString
+#undef WriteProfileString
+#endif
+
 namespace harukopier::settings {
 
 class IniDocument;
