@@ -1,0 +1,111 @@
+#pragma once
+// The course settings dialog's behaviour, without a toolkit: loading a course,
+// the exchange between members and controls, page switching, the interplay of
+// the controls, source and destination choice, the guard on the timer-start
+// check and saving. It drives a CourseDialogView; a front end forwards the
+// user's clicks and tab changes to the On... handlers.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/result.h"
+#include "settings/profile_store.h"
+#include "ui/course_dialog/course_dialog_view.h"
+
+namespace harukopier::ui {
+
+class CInidia {
+public:
+    enum class Exchange {
+        Load,   // members to controls
+        Store,  // controls to members
+    };
+
+    // `course` is the course letter "A" .. "G"; the dialog reads and writes the
+    // section "KobexProf " + course.
+    CInidia(settings::ProfileStore& store, const platform::Clock& clock, CourseDialogView& view,
+            std::string course);
+
+    // Fills the controls from the course's section; run once when the dialog opens.
+    void OnInitDialog();
+
+    // Routes a click on control `id` to its handler; controls without one are ignored.
+    void OnControlClicked(int id);
+
+    // The tab control's selection changed to `index` (0, 1 or 2).
+    void OnTabChanged(int index);
+
+    // Interplay of the timing and history controls.
+    void OnStartupCheck();
+    void OnIntervalCheck();
+    void OnDayCheck();
+    void OnEveryDayRadio();
+    void OnEveryNDaysRadio();
+    void OnWeeklyRadio();
+    void OnCountLimitCheck();
+    void OnCapacityLimitCheck();
+    void OnCancel();  // also Esc and the close box
+
+    // Source and destination.
+    void OnSourceKind();  // files or folder radio
+    void OnBrowseSource();
+    void OnBrowseDest();
+    void OnSameAsSource();
+
+    // Switching the course on, and saving.
+    void OnTimerStartCheck();
+    void OnSave();  // also the Enter key
+
+    void DoDataExchange(Exchange direction);
+
+    // Members, for the opener and for inspection.
+    const std::string& course() const { return m_course; }
+    const std::string& source() const { return m_source; }
+    const std::string& dest() const { return m_dest; }
+    const std::string& sourceFolder() const { return m_sourceFolder; }
+    int byInterval() const { return m_byInterval; }
+    int byDay() const { return m_byDay; }
+
+private:
+    // Writes the whole course section and both reference times in one batch.
+    [[nodiscard]] platform::Status SaveCourse();
+
+    void ApplyStoredCourse();
+    void FillLists();
+    void ShowPage(int index);
+    void ShowSourceAndDest();
+    void EnableIntervalGroup(bool enabled);
+    void EnableDayGroup();
+    void DisableDayGroup();
+    void ClearTimerStartUnlessTriggered();
+
+    void ExchangeText(Exchange direction, int id, std::string& value);
+    void ExchangeCheck(Exchange direction, int id, int& value);
+    void ExchangeList(Exchange direction, int id, std::string& value);
+
+    bool IsChecked(int id) const { return m_view.IsChecked(id); }
+
+    settings::ProfileStore& m_store;
+    const platform::Clock& m_clock;
+    CourseDialogView& m_view;
+
+    std::string m_course;
+    std::string m_source;  // one path per line, lines joined by CR LF
+    std::string m_dest;    // ends with the path separator, or empty
+    int m_byInterval = 0;
+    int m_byDay = 0;
+    std::string m_sourceFolder;  // the folder the destination follows; not stored
+    std::string m_intervalText;
+    std::string m_dayIntervalText;
+    std::string m_weekdayText;
+    std::string m_hourText;
+    std::string m_countText;
+    std::string m_capacityText;
+
+    // What each list holds in the view, as this dialog put it there.
+    std::map<int, std::vector<std::string>> m_listItems;
+};
+
+}  // namespace harukopier::ui

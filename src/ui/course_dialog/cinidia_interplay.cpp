@@ -1,0 +1,103 @@
+// How the timing and history controls depend on each other, and the cancel
+// confirmation. Nothing here writes to the settings file.
+
+#include "ui/course_dialog/cinidia.h"
+#include "ui/course_dialog/control_ids.h"
+#include "ui/course_dialog/dialog_texts.h"
+
+namespace harukopier::ui {
+
+void CInidia::EnableIntervalGroup(bool enabled) {
+    for (const int id : {id::kIntervalCountList, id::kMinutesRadio, id::kHoursRadio}) {
+        m_view.EnableControl(id, enabled);
+    }
+}
+
+void CInidia::EnableDayGroup() {
+    for (const int id : {id::kHourList, id::kEveryDayRadio, id::kEveryNDaysRadio, id::kWeeklyRadio}) {
+        m_view.EnableControl(id, true);
+    }
+    // A list whose radio is off keeps the state it has.
+    if (IsChecked(id::kEveryNDaysRadio)) {
+        m_view.EnableControl(id::kDayIntervalList, true);
+    }
+    if (IsChecked(id::kWeeklyRadio)) {
+        m_view.EnableControl(id::kWeekdayList, true);
+    }
+}
+
+void CInidia::DisableDayGroup() {
+    for (const int id : {id::kDayIntervalList, id::kWeekdayList, id::kHourList, id::kEveryDayRadio,
+                         id::kEveryNDaysRadio, id::kWeeklyRadio}) {
+        m_view.EnableControl(id, false);
+    }
+}
+
+// With no way left to start a backup, the course cannot stay active.
+void CInidia::ClearTimerStartUnlessTriggered() {
+    if (!IsChecked(id::kStartupCheck) && !IsChecked(id::kIntervalCheck) && !IsChecked(id::kDayCheck)) {
+        m_view.SetChecked(id::kTimerStartCheck, false);
+    }
+}
+
+void CInidia::OnIntervalCheck() {
+    if (IsChecked(id::kIntervalCheck)) {
+        m_view.SetChecked(id::kDayCheck, false);
+        DisableDayGroup();
+    } else {
+        ClearTimerStartUnlessTriggered();
+    }
+    DoDataExchange(Exchange::Store);
+    EnableIntervalGroup(m_byInterval != 0);
+}
+
+void CInidia::OnDayCheck() {
+    if (IsChecked(id::kDayCheck)) {
+        m_view.SetChecked(id::kIntervalCheck, false);
+        EnableIntervalGroup(false);
+    } else {
+        ClearTimerStartUnlessTriggered();
+    }
+    DoDataExchange(Exchange::Store);
+    if (m_byDay != 0) {
+        EnableDayGroup();
+    } else {
+        DisableDayGroup();
+    }
+}
+
+void CInidia::OnStartupCheck() {
+    ClearTimerStartUnlessTriggered();
+}
+
+void CInidia::OnEveryDayRadio() {
+    m_view.EnableControl(id::kDayIntervalList, false);
+    m_view.EnableControl(id::kWeekdayList, false);
+}
+
+void CInidia::OnEveryNDaysRadio() {
+    m_view.EnableControl(id::kDayIntervalList, true);
+    m_view.EnableControl(id::kWeekdayList, false);
+}
+
+void CInidia::OnWeeklyRadio() {
+    m_view.EnableControl(id::kDayIntervalList, false);
+    m_view.EnableControl(id::kWeekdayList, true);
+}
+
+void CInidia::OnCountLimitCheck() {
+    m_view.EnableControl(id::kCountList, IsChecked(id::kCountLimitCheck));
+}
+
+void CInidia::OnCapacityLimitCheck() {
+    m_view.EnableControl(id::kCapacityList, IsChecked(id::kCapacityLimitCheck));
+}
+
+void CInidia::OnCancel() {
+    // Every answer but No discards.
+    if (m_view.ShowMessage(text::kConfirmCancel, MessageButtons::YesNo) != MessageAnswer::No) {
+        m_view.EndDialog(kIdCancel);
+    }
+}
+
+}  // namespace harukopier::ui

@@ -1,0 +1,98 @@
+// Guarding the timer-start check, and saving the course.
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "settings/course.h"
+#include "settings/keys.h"
+#include "settings/time_keys.h"
+#include "ui/course_dialog/cinidia.h"
+#include "ui/course_dialog/control_ids.h"
+#include "ui/course_dialog/dialog_texts.h"
+#include "ui/course_dialog/list_items.h"
+#include "ui/course_dialog/source_text.h"
+
+namespace harukopier::ui {
+
+void CInidia::OnTimerStartCheck() {
+    DoDataExchange(Exchange::Store);
+    if (!IsChecked(id::kTimerStartCheck)) {
+        return;  // switching a course off is never questioned
+    }
+    std::string_view refusal;
+    if (!IsChecked(id::kStartupCheck) && !IsChecked(id::kIntervalCheck) && !IsChecked(id::kDayCheck)) {
+        refusal = text::kNeedTiming;
+    } else if (m_source.empty()) {
+        refusal = text::kNeedSource;
+    } else if (m_dest.empty()) {
+        refusal = text::kNeedDest;
+    }
+    if (!refusal.empty()) {
+        (void)m_view.ShowMessage(refusal, MessageButtons::Ok);
+        m_view.SetChecked(id::kTimerStartCheck, false);
+    }
+}
+
+void CInidia::OnSave() {
+    if (m_view.ShowMessage(text::kConfirmSave, MessageButtons::YesNo) == MessageAnswer::No) {
+        return;
+    }
+    if (const platform::Status saved = SaveCourse(); !saved.ok()) {
+        // Nothing was written; the dialog stays open so the user can try again or cancel.
+        const std::string message = std::string(text::kSaveFailed) + "\n" + saved.error().Describe();
+        (void)m_view.ShowMessage(message, MessageButtons::Ok);
+        return;
+    }
+    DoDataExchange(Exchange::Store);
+    m_view.EndDialog(kIdOk);
+}
+
+platform::Status CInidia::SaveCourse() {
+    namespace key = settings::key;
+    DoDataExchange(Exchange::Store);
+
+    const std::string section = settings::CourseSection(m_course);
+    // One reading of the clock for both reference times.
+    const platform::TimeValue now = m_clock.Now();
+    std::vector<settings::ProfileWrite> writes =
+        settings::TimeGroupWrites(section, settings::kIntervalReferenceKeys, now);
+    for (settings::ProfileWrite& write :
+         settings::TimeGroupWrites(section, settings::kDayReferenceKeys, now)) {
+        writes.push_back(std::move(write));
+    }
+    const auto text = [&](std::string_view name, std::string value) {
+        writes.push_back({section, std::string(name), std::move(value)});
+    };
+    const auto number = [&](std::string_view name, int value) { text(name, std::to_string(value)); };
+    const auto check = [&](std::string_view name, int id) { number(name, IsChecked(id) ? 1 : 0); };
+
+    check(key::kAction, id::kTimerStartCheck);
+    check(key::kSourceIsFiles, id::kFilesRadio);
+    check(key::kSourceIsFolder, id::kFolderRadio);
+    check(key::kSameAsSource, id::kSameAsSourceCheck);
+    text(key::kSource, StoredFromSource(m_source));
+    text(key::kDestination, m_dest);
+    check(key::kAtStartup, id::kStartupCheck);
+    check(key::kByInterval, id::kIntervalCheck);
+    text(key::kIntervalCount, m_intervalText);
+    check(key::kIntervalMinutes, id::kMinutesRadio);
+    check(key::kIntervalHours, id::kHoursRadio);
+    check(key::kByDay, id::kDayCheck);
+    check(key::kEveryDay, id::kEveryDayRadio);
+    check(key::kEveryNDays, id::kEveryNDaysRadio);
+    check(key::kWeekly, id::kWeeklyRadio);
+    text(key::kDayInterval, m_dayIntervalText);
+    number(key::kWeekday, StoredWeekdayForText(m_weekdayText));
+    number(key::kHour, StoredHourForText(m_hourText));
+    check(key::kCountLimitOn, id::kCountLimitCheck);
+    check(key::kCapacityLimitOn, id::kCapacityLimitCheck);
+    text(key::kCountLimit, m_countText);
+    text(key::kCapacityLimit, m_capacityText);
+    check(key::kDiskWarning, id::kDiskWarningCheck);
+
+    return m_store.WriteBatch(writes);
+}
+
+}  // namespace harukopier::ui

@@ -1,0 +1,97 @@
+#include "ui/course_dialog/control_table.h"
+
+#include <algorithm>
+#include <array>
+
+#include "ui/course_dialog/control_ids.h"
+
+namespace harukopier::ui {
+
+namespace {
+
+using K = ControlKind;
+using P = Page;
+
+constexpr Place Dlu(int x, int y, int w, int h) {
+    return {x, y, w, h, PlaceUnit::DialogUnits};
+}
+constexpr Place Px(int x, int y, int w, int h) {
+    return {x, y, w, h, PlaceUnit::Pixels};
+}
+
+constexpr unsigned kFieldStyle = kStyleReadOnly | kStyleMultiLine | kStyleBorder | kStyleScrollBars;
+
+// Radio groups.
+constexpr int kIntervalUnitGroup = 1;
+constexpr int kDayScheduleGroup = 2;
+constexpr int kSourceKindGroup = 3;
+
+constexpr std::array<ControlEntry, 41> kControls{{
+    {id::kSaveButton, K::PushButton, "保存", P::TopRow, Dlu(310, 7, 50, 20), 0, kStyleNone},
+    {id::kCancelButton, K::PushButton, "キャンセル", P::TopRow, Dlu(310, 27, 50, 20), 0, kStyleNone},
+    {id::kCourseLetterField, K::Edit, "", P::TopRow, Dlu(25, 7, 17, 21), 0, kStyleReadOnly},
+    {id::kTabControl, K::TabControl, "", P::Tabs, Dlu(7, 48, 353, 211), 0, kStyleMultiRowTabs},
+    {id::kSourceList, K::Edit, "", P::InputOutput, Px(30, 160, 400, 100), 0, kFieldStyle},
+    {id::kSourceBrowse, K::PushButton, "参照", P::InputOutput, Px(450, 200, 50, 30), 0, kStyleNone},
+    {id::kDestField, K::Edit, "", P::InputOutput, Px(30, 300, 400, 100), 0, kFieldStyle},
+    {id::kDestBrowse, K::PushButton, "参照", P::InputOutput, Px(450, 340, 50, 30), 0, kStyleNone},
+    {id::kSourceLabel, K::StaticText, "出力元", P::InputOutput, Px(30, 130, 100, 20), 0, kStyleNone},
+    {id::kDestLabel, K::StaticText, "出力先フォルダ", P::InputOutput, Px(30, 270, 160, 20), 0, kStyleNone},
+    {id::kStartupCheck, K::CheckBox, "起動時", P::Timing, Px(20, 110, 100, 20), 0, kStyleNone},
+    {id::kIntervalCountList, K::DropDownList, "", P::Timing, Px(30, 180, 80, 20), 0, kStyleNone},
+    {id::kStartupFrame, K::GroupBox, "", P::Timing, Px(15, 100, 200, 35), 0, kStyleNone},
+    {id::kMinutesRadio, K::RadioButton, "分", P::Timing, Px(140, 170, 50, 20), kIntervalUnitGroup,
+     kStyleGroupStart},
+    {id::kHoursRadio, K::RadioButton, "時間", P::Timing, Px(140, 190, 50, 20), kIntervalUnitGroup,
+     kStyleNone},
+    {id::kIntervalCheck, K::CheckBox, "時間単位", P::Timing, Px(20, 140, 100, 20), 0, kStyleNone},
+    {id::kIntervalFrame, K::GroupBox, "", P::Timing, Px(15, 130, 220, 135), 0, kStyleNone},
+    {id::kDayFrame, K::GroupBox, "", P::Timing, Px(15, 260, 400, 130), 0, kStyleNone},
+    {id::kEveryDayRadio, K::RadioButton, "毎日", P::Timing, Px(30, 290, 50, 20), kDayScheduleGroup,
+     kStyleGroupStart},
+    {id::kEveryNDaysRadio, K::RadioButton, "日数おき", P::Timing, Px(30, 310, 80, 20), kDayScheduleGroup,
+     kStyleNone},
+    {id::kDayIntervalList, K::DropDownList, "", P::Timing, Px(120, 310, 80, 20), 0, kStyleSorted},
+    {id::kWeeklyRadio, K::RadioButton, "週単位", P::Timing, Px(30, 350, 80, 20), kDayScheduleGroup,
+     kStyleNone},
+    {id::kWeekdayList, K::DropDownList, "", P::Timing, Px(120, 350, 80, 20), 0, kStyleSorted},
+    {id::kDayCheck, K::CheckBox, "日単位", P::Timing, Px(20, 270, 100, 20), 0, kStyleNone},
+    {id::kHourList, K::DropDownList, "", P::Timing, Px(240, 320, 80, 20), 0, kStyleSorted},
+    {id::kBackupTimeFrame, K::GroupBox, "記録時間", P::Timing, Px(220, 270, 130, 110), 0, kStyleNone},
+    {id::kCountLimitCheck, K::CheckBox, "履歴回数限界", P::History, Px(40, 140, 100, 20), 0, kStyleNone},
+    {id::kCapacityLimitCheck, K::CheckBox, "容量限界履歴", P::NeverShown, Px(40, 250, 100, 20), 0,
+     kStyleNone},
+    {id::kCountList, K::DropDownList, "", P::History, Px(150, 140, 80, 20), 0, kStyleSorted},
+    // The times label belongs to the count list and shows with it.
+    {id::kTimesLabel, K::StaticText, "回", P::History, Px(250, 145, 50, 20), 0, kStyleNone},
+    {id::kCapacityList, K::DropDownList, "", P::NeverShown, Px(150, 250, 80, 20), 0, kStyleSorted},
+    {id::kGigaLabel, K::StaticText, "ギガ", P::NeverShown, Px(250, 255, 50, 20), 0, kStyleNone},
+    {id::kDiskWarningCheck, K::CheckBox, "ハードディスク残り容量　１ギガで警告", P::NeverShown,
+     Px(40, 380, 300, 20), 0, kStyleNone},
+    {id::kSameAsSourceCheck, K::CheckBox, "出力元と同じ　(出力元がフォルダの場合は一階層上)", P::InputOutput,
+     Px(200, 270, 300, 20), 0, kStyleNone},
+    {id::kSourceKindFrame, K::GroupBox, "", P::InputOutput, Px(130, 110, 150, 50), 0, kStyleNone},
+    {id::kFilesRadio, K::RadioButton, "ファイル (複数選択可)", P::InputOutput, Px(140, 120, 130, 15),
+     kSourceKindGroup, kStyleGroupStart},
+    {id::kFolderRadio, K::RadioButton, "フォルダ", P::InputOutput, Px(140, 140, 80, 15), kSourceKindGroup,
+     kStyleNone},
+    {id::kSourceFrame, K::GroupBox, "", P::InputOutput, Px(20, 105, 510, 160), 0, kStyleNone},
+    {id::kDestFrame, K::GroupBox, "", P::InputOutput, Px(20, 262, 510, 145), 0, kStyleNone},
+    {id::kTimerStartCheck, K::CheckBox, "タイマ起動", P::TopRow, Dlu(257, 7, 52, 20), 0, kStyleFlat},
+    // The course label shares -1 with the source label and is never addressed.
+    {-1, K::StaticText, "コース", P::TopRow, Dlu(47, 7, 34, 13), 0, kStyleNone},
+}};
+
+}  // namespace
+
+std::span<const ControlEntry> CourseDialogControls() {
+    return kControls;
+}
+
+const ControlEntry* FindControl(int id) {
+    const auto it = std::find_if(kControls.begin(), kControls.end(),
+                                 [id](const ControlEntry& control) { return control.id == id; });
+    return it == kControls.end() ? nullptr : &*it;
+}
+
+}  // namespace harukopier::ui

@@ -1,0 +1,85 @@
+#pragma once
+// The controls of the course settings dialog as data: front ends build their
+// widgets from this table (kind, text, page, place, radio group), in template
+// order, which is also the tab order.
+
+#include <span>
+#include <string_view>
+
+namespace harukopier::ui {
+
+enum class ControlKind {
+    PushButton,
+    Edit,  // see the ControlStyle bits for read-only, multi-line, border, scroll bars
+    TabControl,
+    StaticText,
+    CheckBox,     // automatic: toggles itself before its click is reported
+    RadioButton,  // automatic: turns on and clears the rest of its group first
+    GroupBox,
+    DropDownList,  // a list the user can only choose from
+};
+
+// Where a control lives. Page controls are shown only while their tab is selected.
+enum class Page {
+    TopRow,       // always shown
+    Tabs,         // the tab control itself
+    InputOutput,  // tab 0
+    Timing,       // tab 1
+    History,      // tab 2
+    NeverShown,   // kept hidden; still loaded and saved
+};
+
+enum class PlaceUnit {
+    DialogUnits,  // the template's place; these controls are never moved
+    Pixels,       // of the dialog's client area, for an 8-point dialog font
+};
+
+struct Place {
+    int x;
+    int y;
+    int width;
+    int height;
+    PlaceUnit unit;
+};
+
+// Style bits of a control.
+enum ControlStyle : unsigned {
+    kStyleNone = 0,
+    kStyleReadOnly = 1U << 0,
+    kStyleMultiLine = 1U << 1,
+    kStyleBorder = 1U << 2,
+    kStyleScrollBars = 1U << 3,  // horizontal and vertical
+    kStyleGroupStart = 1U << 4,  // first radio button of its group
+    kStyleFlat = 1U << 5,
+    kStyleSorted = 1U << 6,        // carried by the template; items are still added at the end
+    kStyleMultiRowTabs = 1U << 7,  // tabs may wrap to several rows
+};
+
+struct ControlEntry {
+    int id;
+    ControlKind kind;
+    std::string_view text;  // UTF-8; empty for controls without a caption
+    Page page;
+    Place place;
+    int radioGroup;  // 0 = none; controls with the same number form one automatic group
+    unsigned style;  // ControlStyle bits
+};
+
+struct DialogTemplate {
+    int resourceId;
+    int width;  // dialog units
+    int height;
+    std::string_view fontFace;
+    int fontPoints;
+    int iconResourceId;  // large and small title-bar icon
+};
+
+inline constexpr DialogTemplate kCourseDialogTemplate{131, 367, 266, "MS Shell Dlg", 8, 142};
+
+// Every control in template order (two entries carry the id -1; see control_ids.h).
+std::span<const ControlEntry> CourseDialogControls();
+
+// The first control with this id in template order; nullptr when there is none.
+const ControlEntry* FindControl(int id);
+
+}  // namespace harukopier::ui

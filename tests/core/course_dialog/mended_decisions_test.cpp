@@ -1,0 +1,184 @@
+// Behaviour this dialog deliberately has where the older program fell short:
+// each test fails against the older behaviour named in its comment.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "course_dialog_fixture.h"
+#include "settings/keys.h"
+#include "ui/course_dialog/source_text.h"
+
+namespace harukopier::testing {
+namespace {
+
+namespace key = settings::key;
+namespace fs = std::filesystem;
+
+using CourseDialogMended = CourseDialogTest;
+
+// Older behaviour: the folder the destination follows was empty after opening,
+// so setting the same-as-source check wiped the destination of a stored course.
+TEST_F(CourseDialogMended, SameAsSourceFollowsTheStoredSourceRightAfterOpening) {
+    struct Case {
+        std::string name;
+        bool folderKind;
+        std::string source;  // as shown, one path per line
+        std::string dest;    // expected once the check is set
+    };
+    const std::string data = WithSeparator(Path({"data"}));
+    const Case cases[] = {
+        {"files", false, Path({"data", "a.txt"}) + "\r\n" + Path({"data", "b.txt"}), data},
+        {"folder", true, Path({"data", "docs"}), data},
+        {"root folder", true, Root(), Root()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_view = FakeCourseDialogView();
+        StoreInt(key::kSourceIsFiles, c.folderKind ? 0 : 1);
+        StoreInt(key::kSourceIsFolder, c.folderKind ? 1 : 0);
+        StoreInt(key::kSameAsSource, 0);
+        StoreText(key::kSource, ui::StoredFromSource(c.source));
+        StoreText(key::kDestination, WithSeparator(Path({"elsewhere"})));
+        Open();
+        EXPECT_EQ(m_view.Text(id::kSourceList), c.source);
+        Click(id::kSameAsSourceCheck);
+        EXPECT_EQ(m_dialog->dest(), c.dest);
+        EXPECT_EQ(m_view.Text(id::kDestField), c.dest);
+    }
+}
+
+// Older behaviour: the destination browse button stayed disabled after loading a
+// course with a destination of its own.
+TEST_F(CourseDialogMended, DestinationBrowseIsEnabledWhenTheCourseHasItsOwnDestination) {
+    for (const int sameAsSource : {0, 1}) {
+        m_view = FakeCourseDialogView();
+        StoreInt(key::kSameAsSource, sameAsSource);
+        Open();
+        EXPECT_EQ(m_view.Enabled(id::kDestBrowse), sameAsSource == 0) << sameAsSource;
+    }
+    m_view = FakeCourseDialogView();
+    StoreInt(key::kSameAsSource, 0);
+    Open();
+    m_view.folderAnswers.push_back(Path({"backup"}));
+    Click(id::kDestBrowse);
+    EXPECT_EQ(m_dialog->dest(), WithSeparator(Path({"backup"})));
+}
+
+// Older behaviour: every source and destination handler reloaded all lists from
+// the members captured at the last store exchange, undoing the user's choices.
+TEST_F(CourseDialogMended, ListChoicesSurviveSourceAndDestinationChoices) {
+    StoreInt(key::kByInterval, 1);
+    StoreInt(key::kCountLimitOn, 1);
+    StoreInt(key::kSameAsSource, 0);
+    Open();
+    Tab(1);
+    m_view.ChooseItem(id::kIntervalCountList, "45");
+    Tab(2);
+    m_view.ChooseItem(id::kCountList, "300");
+    Tab(0);
+    Click(id::kFolderRadio);
+    m_view.folderAnswers.push_back(Path({"data", "docs"}));
+    Click(id::kSourceBrowse);
+    m_view.folderAnswers.push_back(Path({"backup"}));
+    Click(id::kDestBrowse);
+    Click(id::kSameAsSourceCheck);
+    Click(id::kSameAsSourceCheck);
+    Click(id::kFilesRadio);
+
+    EXPECT_EQ(m_view.SelectedItem(id::kIntervalCountList), "45");
+    EXPECT_EQ(m_view.SelectedItem(id::kCountList), "300");
+    m_view.answers.push_back(ui::MessageAnswer::Yes);
+    Click(id::kSaveButton);
+    EXPECT_EQ(StoredText(key::kIntervalCount), "45");
+    EXPECT_EQ(StoredText(key::kCountLimit), "300");
+}
+
+// Older behaviour: the times label "回" stayed hidden beside the count list.
+TEST_F(CourseDialogMended, TimesLabelShowsWithTheCountList) {
+    Open();
+    EXPECT_FALSE(m_view.Shown(id::kTimesLabel));
+    Tab(2);
+    EXPECT_TRUE(m_view.Shown(id::kCountList));
+    EXPECT_TRUE(m_view.Shown(id::kTimesLabel));
+    Tab(0);
+    EXPECT_FALSE(m_view.Shown(id::kTimesLabel));
+}
+
+// Older behaviour: a refused write went unnoticed and the dialog closed as if
+// the course had been saved.
+TEST_F(CourseDialogMended, RefusedSaveIsReportedKeepsTheDialogAndChangesNothing) {
+    StoreInt(key::kAction, 0);
+    const std::string before = ReadFileBytes(SettingsFile());
+    fs::permissions(SettingsFile(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    Open();
+    Tab(1);
+    Click(id::kStartupCheck);
+    SaveWithYes();
+
+    ASSERT_EQ(m_view.messages.size(), 2U);
+    const auto& warning = m_view.messages[1];
+    EXPECT_EQ(warning.buttons, ui::MessageButtons::Ok);
+    const std::string lead = "設定を保存できませんでした。\n";
+    ASSERT_GT(warning.text.size(), lead.size());
+    EXPECT_EQ(warning.text.substr(0, lead.size()), lead);
+    EXPECT_FALSE(m_view.endResult.has_value());
+    EXPECT_EQ(ReadFileBytes(SettingsFile()), before);
+
+    // Once the file can be written again, the same dialog saves.
+    fs::permissions(SettingsFile(), fs::perms::owner_write, fs::perm_options::add);
+    SaveWithYes();
+    EXPECT_EQ(m_view.endResult, ui::kIdOk);
+    EXPECT_EQ(StoredText(key::kAtStartup), "1");
+}
+
+TEST_F(CourseDialogMended, SaveIntoAMissingFolderIsReportedAndCreatesNothing) {
+    const fs::path missing = m_dir / "missing" / "Harukopier.INI";
+    settings::ProfileStore store(missing);
+    FakeCourseDialogView view;
+    ui::CInidia dialog(store, m_clock, view, "C");
+    dialog.OnInitDialog();
+    view.answers.push_back(ui::MessageAnswer::Yes);
+    view.Click(dialog, id::kSaveButton);
+    ASSERT_EQ(view.messages.size(), 2U);
+    EXPECT_EQ(view.messages[1].text.rfind("設定を保存できませんでした。\n", 0), 0U);
+    EXPECT_FALSE(view.endResult.has_value());
+    EXPECT_FALSE(fs::exists(m_dir / "missing"));
+}
+
+// Older behaviour: a selection whose names did not fit 260 bytes was dropped.
+TEST_F(CourseDialogMended, AnyNumberOfFilesCanBeChosen) {
+    std::vector<std::string> files;
+    std::string expected;
+    for (int i = 0; i < 60; ++i) {
+        files.push_back(
+            Path({"data", "a file with a rather long name number " + std::to_string(i) + ".txt"}));
+        expected += (i == 0 ? "" : "\r\n") + files.back();
+    }
+    Open();
+    m_view.fileAnswers.push_back(files);
+    Click(id::kSourceBrowse);
+    EXPECT_EQ(m_dialog->source(), expected);
+    EXPECT_EQ(m_dialog->dest(), WithSeparator(Path({"data"})));
+    SaveWithYes();
+    const std::string stored = StoredText(key::kSource);
+    EXPECT_GT(stored.size(), 3000U);
+    EXPECT_EQ(stored.find("\r\n"), std::string::npos);
+    EXPECT_EQ(stored.substr(0, files[0].size() + 4), files[0] + "????");
+}
+
+// Older behaviour: a root picked as destination got a second separator ("D:\\").
+TEST_F(CourseDialogMended, RootDestinationKeepsASingleSeparator) {
+    StoreInt(key::kSameAsSource, 0);
+    Open();
+    m_view.folderAnswers.push_back(Root());
+    Click(id::kDestBrowse);
+    EXPECT_EQ(m_dialog->dest(), Root());
+    EXPECT_EQ(m_dialog->dest().back(), platform::kPathSeparator);
+}
+
+}  // namespace
+}  // namespace harukopier::testing
