@@ -71,7 +71,7 @@ CourseDialogWindow::CourseDialogWindow(ModalBoxes& boxes, QString caption, QWidg
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
-    for (const ui::ControlSpec& spec : ui::CourseDialogControls()) {
+    for (const ui::ControlEntry& spec : ui::CourseDialogControls()) {
         QWidget* widget = CreateControl(spec);
         widget->setObjectName(QStringLiteral("control_%1").arg(spec.id));
         widget->setVisible(StartsShown(spec.page));
@@ -101,7 +101,7 @@ void CourseDialogWindow::SetHandlers(Handlers handlers) {
     m_handlers = std::move(handlers);
 }
 
-QWidget* CourseDialogWindow::CreateControl(const ui::ControlSpec& spec) {
+QWidget* CourseDialogWindow::CreateControl(const ui::ControlEntry& spec) {
     const QString text = ToQString(spec.text);
     switch (spec.kind) {
         case ControlKind::PushButton: {
@@ -208,7 +208,7 @@ QWidget* CourseDialogWindow::Control(int id) const {
 }
 
 void CourseDialogWindow::OnUserClicked(int id) {
-    const ui::ControlSpec* spec = ui::FindControl(id);
+    const ui::ControlEntry* spec = ui::FindControl(id);
     if (spec != nullptr && spec->kind == ControlKind::RadioButton) {
         auto* clicked = qobject_cast<QAbstractButton*>(Control(id));
         for (QAbstractButton* radio : m_radioGroups[spec->radioGroup]) {

@@ -18,10 +18,15 @@ int Round(double value) {
 QRect ScaledPlace(const ui::Place& place, double scale) {
     const double sx = place.unit == ui::PlaceUnit::DialogUnits ? kDluX * scale : scale;
     const double sy = place.unit == ui::PlaceUnit::DialogUnits ? kDluY * scale : scale;
-    return {Round(place.x * sx), Round(place.y * sy), Round(place.width * sx), Round(place.height * sy)};
+    // Map both edges, as the platform maps a dialog rectangle: controls that touch
+    // in the template still touch, and never overlap by a rounding pixel.
+    const int left = Round(place.x * sx);
+    const int top = Round(place.y * sy);
+    return {left, top, Round((place.x + place.width) * sx) - left,
+            Round((place.y + place.height) * sy) - top};
 }
 
-double ScaleToFit(std::span<const ui::ControlSpec> controls, std::span<const int> needed) {
+double ScaleToFit(std::span<const ui::ControlEntry> controls, std::span<const int> needed) {
     double scale = 1.0;
     for (std::size_t i = 0; i < controls.size() && i < needed.size(); ++i) {
         const int width = ScaledPlace(controls[i].place, 1.0).width();
@@ -32,11 +37,11 @@ double ScaleToFit(std::span<const ui::ControlSpec> controls, std::span<const int
     return scale;
 }
 
-DialogLayout LayOutDialog(std::span<const ui::ControlSpec> controls, const ui::DialogTemplateSpec& dialog,
+DialogLayout LayOutDialog(std::span<const ui::ControlEntry> controls, const ui::DialogTemplate& dialog,
                           double scale, QSize letterNeed) {
     DialogLayout layout;
     layout.places.reserve(controls.size());
-    for (const ui::ControlSpec& control : controls) {
+    for (const ui::ControlEntry& control : controls) {
         layout.places.push_back(ScaledPlace(control.place, scale));
     }
 

@@ -29,7 +29,7 @@ QRect ScaledPlace(const ui::Place& place, double scale);
 
 // The smallest scale (at least 1) at which each control's needed width fits its
 // place; `needed[i]` is the width that control i's caption needs (0: no caption).
-double ScaleToFit(std::span<const ui::ControlSpec> controls, std::span<const int> needed);
+double ScaleToFit(std::span<const ui::ControlEntry> controls, std::span<const int> needed);
 
 struct DialogLayout {
     std::vector<QRect> places;  // one per control, in table order
@@ -38,7 +38,7 @@ struct DialogLayout {
 
 // Places for every control at `scale`, with the letter field grown to at least
 // `letterNeed` (its size from the table when smaller).
-DialogLayout LayOutDialog(std::span<const ui::ControlSpec> controls, const ui::DialogTemplateSpec& dialog,
+DialogLayout LayOutDialog(std::span<const ui::ControlEntry> controls, const ui::DialogTemplate& dialog,
                           double scale, QSize letterNeed);
 
 }  // namespace harukopier::shell

@@ -1,0 +1,337 @@
+// The course settings dialog with real widgets wired to CInidia and a real
+// settings file: what a user sees, clicks and saves.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+#include "fakes/fake_clock.h"
+#include "fakes/test_support.h"
+#include "platform/calendar.h"
+#include "qt_test_support.h"
+#include "scripted_boxes.h"
+#include "settings/profile_store.h"
+#include "shell/qt/course_dialog.h"
+#include "shell/qt/japanese_fonts.h"
+#include "ui/course_dialog/control_ids.h"
+#include "ui/course_dialog/control_table.h"
+
+using namespace harukopier;
+namespace id = ui::id;
+
+class CourseDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensOnTheInputOutputPage();
+    void tabClicksShowOnePageAtATime();
+    void folderSourceDestinationFollowsTheSource();
+    void filesSourceListsOnePathPerLine();
+    void ownDestinationFromTheFolderPicker();
+    void savesWhatTheUserChose();
+    void enterSavesEscAndCloseBoxCancel_data();
+    void enterSavesEscAndCloseBoxCancel();
+    void cancelAnsweredNoKeepsTheDialogOpen();
+    void radioClickClearsOnlyItsOwnGroup();
+    void listWithoutMatchingItemShowsNoSelection();
+    void switchingOnWithoutTimingIsRefused();
+    void courseLetterInMinchoAt50Points();
+
+private:
+    template <class T>
+    T* Control(int controlId) {
+        return qobject_cast<T*>(m_dialog->window().Control(controlId));
+    }
+    void Open(const std::string& letter = "A");
+    void WriteCourse(std::vector<settings::ProfileWrite> writes);
+    std::string Stored(const char* key) { return m_store->GetProfileString("KobexProf A", key, "<absent>"); }
+
+    std::unique_ptr<testing::TempDir> m_dir;
+    std::unique_ptr<settings::ProfileStore> m_store;
+    testing::FakeClock m_clock;
+    qttest::ScriptedBoxes m_boxes;
+    std::unique_ptr<shell::CourseDialog> m_dialog;
+};
+
+void CourseDialogTest::init() {
+    m_dir = std::make_unique<testing::TempDir>();
+    m_store = std::make_unique<settings::ProfileStore>(*m_dir / "Harukopier.INI");
+    m_boxes = {};
+    m_clock.Set(platform::FromLocal(2004, 7, 5, 9, 3, 8).value());
+}
+
+void CourseDialogTest::cleanup() {
+    m_dialog.reset();
+    m_store.reset();
+    m_dir.reset();
+}
+
+void CourseDialogTest::Open(const std::string& letter) {
+    m_dialog = std::make_unique<shell::CourseDialog>(*m_store, m_clock, m_boxes, QStringLiteral("Harukopier"),
+                                                     letter);
+    m_dialog->Open();
+    QVERIFY(QTest::qWaitForWindowExposed(&m_dialog->window()));
+}
+
+void CourseDialogTest::WriteCourse(std::vector<settings::ProfileWrite> writes) {
+    QVERIFY(m_store->WriteBatch(writes).ok());
+}
+
+void CourseDialogTest::opensOnTheInputOutputPage() {
+    Open("C");
+    auto* tabs = Control<QTabWidget>(id::kTabControl);
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("入出力"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("タイミング"));
+    QCOMPARE(tabs->tabText(2), QStringLiteral("履歴度"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(Control<QLineEdit>(id::kCourseLetterField)->text(), QStringLiteral("C"));
+
+    for (const ui::ControlEntry& spec : ui::CourseDialogControls()) {
+        if (spec.id == -1 && spec.page == ui::Page::TopRow) {
+            continue;  // the course label shares -1 with the source label
+        }
+        const bool shown = spec.page == ui::Page::TopRow || spec.page == ui::Page::Tabs ||
+                           spec.page == ui::Page::InputOutput;
+        QVERIFY2(m_dialog->window().Control(spec.id)->isVisible() == shown,
+                 qPrintable(QString::number(spec.id)));
+    }
+    // A course never saved: files as source, destination follows the source.
+    QVERIFY(Control<QRadioButton>(id::kFilesRadio)->isChecked());
+    QVERIFY(Control<QCheckBox>(id::kSameAsSourceCheck)->isChecked());
+    QVERIFY(!Control<QPushButton>(id::kDestBrowse)->isEnabled());
+    QCOMPARE(Control<QPushButton>(id::kSaveButton)->text(), QStringLiteral("保存"));
+    QVERIFY(Control<QPushButton>(id::kSaveButton)->isDefault());
+}
+
+void CourseDialogTest::tabClicksShowOnePageAtATime() {
+    Open();
+    auto* tabs = Control<QTabWidget>(id::kTabControl);
+    qttest::ClickTab(tabs, 1);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QVERIFY(Control<QCheckBox>(id::kIntervalCheck)->isVisible());
+    QVERIFY(Control<QComboBox>(id::kHourList)->isVisible());
+    QVERIFY(!Control<QPlainTextEdit>(id::kSourceList)->isVisible());
+    QVERIFY(!Control<QCheckBox>(id::kCountLimitCheck)->isVisible());
+
+    qttest::ClickTab(tabs, 2);
+    QVERIFY(Control<QCheckBox>(id::kCountLimitCheck)->isVisible());
+    QVERIFY(Control<QComboBox>(id::kCountList)->isVisible());
+    QVERIFY(m_dialog->window().Control(id::kTimesLabel)->isVisible());
+    QVERIFY(!Control<QCheckBox>(id::kIntervalCheck)->isVisible());
+    // Never shown, on any page.
+    QVERIFY(!Control<QCheckBox>(id::kCapacityLimitCheck)->isVisible());
+    QVERIFY(!Control<QCheckBox>(id::kDiskWarningCheck)->isVisible());
+
+    qttest::ClickTab(tabs, 0);
+    QVERIFY(Control<QPlainTextEdit>(id::kSourceList)->isVisible());
+    QVERIFY(!Control<QCheckBox>(id::kCountLimitCheck)->isVisible());
+}
+
+void CourseDialogTest::folderSourceDestinationFollowsTheSource() {
+    Open();
+    qttest::Click(Control<QRadioButton>(id::kFolderRadio));
+    QVERIFY(Control<QRadioButton>(id::kFolderRadio)->isChecked());
+    QVERIFY(!Control<QRadioButton>(id::kFilesRadio)->isChecked());
+
+    m_boxes.nextFolder = QStringLiteral("/home/haruko/文書");
+    qttest::Click(Control<QPushButton>(id::kSourceBrowse));
+    QCOMPARE(m_boxes.pickerTitles, QStringList{QStringLiteral("フォルダ選択")});
+    QCOMPARE(Control<QPlainTextEdit>(id::kSourceList)->toPlainText(), QStringLiteral("/home/haruko/文書"));
+    QCOMPARE(Control<QPlainTextEdit>(id::kDestField)->toPlainText(), QStringLiteral("/home/haruko/"));
+
+    // A cancelled picker changes nothing.
+    qttest::Click(Control<QPushButton>(id::kSourceBrowse));
+    QCOMPARE(Control<QPlainTextEdit>(id::kSourceList)->toPlainText(), QStringLiteral("/home/haruko/文書"));
+}
+
+void CourseDialogTest::filesSourceListsOnePathPerLine() {
+    Open();
+    m_boxes.nextFiles = QStringList{QStringLiteral("/data/見積/a.txt"), QStringLiteral("/data/見積/b.txt")};
+    qttest::Click(Control<QPushButton>(id::kSourceBrowse));
+    QCOMPARE(m_boxes.pickerTitles, QStringList{QStringLiteral("ファイル選択")});
+    QCOMPARE(Control<QPlainTextEdit>(id::kSourceList)->toPlainText(),
+             QStringLiteral("/data/見積/a.txt\n/data/見積/b.txt"));
+    QCOMPARE(m_dialog->window().Text(id::kSourceList), std::string("/data/見積/a.txt\r\n/data/見積/b.txt"));
+    QCOMPARE(Control<QPlainTextEdit>(id::kDestField)->toPlainText(), QStringLiteral("/data/見積/"));
+}
+
+void CourseDialogTest::ownDestinationFromTheFolderPicker() {
+    Open();
+    qttest::Click(Control<QCheckBox>(id::kSameAsSourceCheck));
+    QVERIFY(!Control<QCheckBox>(id::kSameAsSourceCheck)->isChecked());
+    QVERIFY(Control<QPushButton>(id::kDestBrowse)->isEnabled());
+    m_boxes.nextFolder = QStringLiteral("/media/usb");
+    qttest::Click(Control<QPushButton>(id::kDestBrowse));
+    QCOMPARE(Control<QPlainTextEdit>(id::kDestField)->toPlainText(), QStringLiteral("/media/usb/"));
+}
+
+void CourseDialogTest::savesWhatTheUserChose() {
+    Open();
+    QSignalSpy finished(&m_dialog->window(), &QDialog::finished);
+    qttest::Click(Control<QRadioButton>(id::kFolderRadio));
+    m_boxes.nextFolder = QStringLiteral("/home/haruko/写真");
+    qttest::Click(Control<QPushButton>(id::kSourceBrowse));
+
+    auto* tabs = Control<QTabWidget>(id::kTabControl);
+    qttest::ClickTab(tabs, 1);
+    qttest::Click(Control<QCheckBox>(id::kIntervalCheck));
+    auto* count = Control<QComboBox>(id::kIntervalCountList);
+    QVERIFY(count->isEnabled());
+    count->setCurrentIndex(count->findText(QStringLiteral("15")));
+    qttest::Click(Control<QRadioButton>(id::kMinutesRadio));
+    QVERIFY(!Control<QRadioButton>(id::kHoursRadio)->isChecked());
+    qttest::Click(Control<QCheckBox>(id::kStartupCheck));
+
+    qttest::ClickTab(tabs, 2);
+    qttest::Click(Control<QCheckBox>(id::kCountLimitCheck));
+    auto* limit = Control<QComboBox>(id::kCountList);
+    QVERIFY(limit->isEnabled());
+    limit->setCurrentIndex(limit->findText(QStringLiteral("3")));
+
+    qttest::Click(Control<QCheckBox>(id::kTimerStartCheck));
+    QVERIFY(Control<QCheckBox>(id::kTimerStartCheck)->isChecked());
+    qttest::Click(Control<QPushButton>(id::kSaveButton));
+
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), ui::kIdOk);
+    QVERIFY(!m_dialog->window().isVisible());
+    QCOMPARE(m_boxes.askedTexts().last(), QStringLiteral("設定内容を反映させます。"));
+    QCOMPARE(m_boxes.asked.back().caption, QStringLiteral("Harukopier"));
+    QCOMPARE(m_boxes.asked.back().icon, shell::BoxIcon::Warning);
+
+    // The settings file afterwards, read as the scheduler reads it.
+    const settings::ProfileStore reread(*m_dir / "Harukopier.INI");
+    const auto number = [&](const char* key) { return reread.GetProfileInt("KobexProf A", key, -1); };
+    QCOMPARE(number("page1_action"), 1);
+    QCOMPARE(number("page1_radi_folder"), 1);
+    QCOMPARE(number("page1_radi_file"), 0);
+    QCOMPARE(reread.GetProfileString("KobexProf A", "page1_edi_moto"), std::string("/home/haruko/写真"));
+    QCOMPARE(reread.GetProfileString("KobexProf A", "page1_edi_saki"), std::string("/home/haruko/"));
+    QCOMPARE(number("page2_kido_che"), 1);
+    QCOMPARE(number("page2_jikan_che"), 1);
+    QCOMPARE(reread.GetProfileString("KobexProf A", "page2_jikan_che_com"), std::string("15"));
+    QCOMPARE(number("page2_jikan_che_hun_radi"), 1);
+    QCOMPARE(number("page2_jikan_che_jikan_radi"), 0);
+    QCOMPARE(number("page3_kaisu_che"), 1);
+    QCOMPARE(reread.GetProfileString("KobexProf A", "page3_kaisu_com"), std::string("3"));
+    // Both reference times from the moment of the save (the fake clock).
+    QCOMPARE(reread.GetProfileString("KobexProf A", "yEar"), std::string("2004"));
+    QCOMPARE(reread.GetProfileString("KobexProf A", "mIn2"), std::string("03"));
+}
+
+void CourseDialogTest::enterSavesEscAndCloseBoxCancel_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("Enter") << "enter" << ui::kIdOk << QStringLiteral("設定内容を反映させます。");
+    QTest::newRow("Esc") << "esc" << ui::kIdCancel << QStringLiteral("今の設定内容を破棄します。");
+    QTest::newRow("close box") << "close" << ui::kIdCancel << QStringLiteral("今の設定内容を破棄します。");
+    QTest::newRow("Cancel button") << "cancel" << ui::kIdCancel
+                                   << QStringLiteral("今の設定内容を破棄します。");
+}
+
+void CourseDialogTest::enterSavesEscAndCloseBoxCancel() {
+    QFETCH(QString, how);
+    QFETCH(int, result);
+    QFETCH(QString, question);
+    Open();
+    QSignalSpy finished(&m_dialog->window(), &QDialog::finished);
+    QWidget* focus = Control<QRadioButton>(id::kFilesRadio);
+    focus->setFocus();
+    if (how == QLatin1String("enter")) {
+        QTest::keyClick(focus, Qt::Key_Return);
+    } else if (how == QLatin1String("esc")) {
+        QTest::keyClick(focus, Qt::Key_Escape);
+    } else if (how == QLatin1String("close")) {
+        m_dialog->window().close();
+    } else {
+        qttest::Click(Control<QPushButton>(id::kCancelButton));
+    }
+    QCOMPARE(m_boxes.askedTexts(), QStringList{question});
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), result);
+    QCOMPARE(Stored("page1_action"), std::string(result == ui::kIdOk ? "0" : "<absent>"));
+}
+
+void CourseDialogTest::cancelAnsweredNoKeepsTheDialogOpen() {
+    Open();
+    QSignalSpy finished(&m_dialog->window(), &QDialog::finished);
+    m_boxes.answers = {shell::BoxAnswer::No, shell::BoxAnswer::No};
+    QTest::keyClick(&m_dialog->window(), Qt::Key_Escape);
+    m_dialog->window().close();
+    QCOMPARE(m_boxes.asked.size(), std::size_t{2});
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(m_dialog->window().isVisible());
+}
+
+void CourseDialogTest::radioClickClearsOnlyItsOwnGroup() {
+    // A hand-edited file with both source kinds on: both show on until a click.
+    WriteCourse({{"KobexProf A", "page1_radi_file", "1"},
+                 {"KobexProf A", "page1_radi_folder", "1"},
+                 {"KobexProf A", "page2_jikan_che", "1"}});
+    Open();
+    QVERIFY(Control<QRadioButton>(id::kFilesRadio)->isChecked());
+    QVERIFY(Control<QRadioButton>(id::kFolderRadio)->isChecked());
+    qttest::Click(Control<QRadioButton>(id::kFolderRadio));
+    QVERIFY(Control<QRadioButton>(id::kFolderRadio)->isChecked());
+    QVERIFY(!Control<QRadioButton>(id::kFilesRadio)->isChecked());
+    // Clicking the radio that is on keeps it on.
+    qttest::Click(Control<QRadioButton>(id::kFolderRadio));
+    QVERIFY(Control<QRadioButton>(id::kFolderRadio)->isChecked());
+    // Other groups are untouched.
+    QVERIFY(Control<QRadioButton>(id::kHoursRadio)->isChecked());
+    qttest::ClickTab(Control<QTabWidget>(id::kTabControl), 1);
+    qttest::Click(Control<QRadioButton>(id::kMinutesRadio));
+    QVERIFY(!Control<QRadioButton>(id::kHoursRadio)->isChecked());
+    QVERIFY(Control<QRadioButton>(id::kFolderRadio)->isChecked());
+}
+
+void CourseDialogTest::listWithoutMatchingItemShowsNoSelection() {
+    WriteCourse({{"KobexProf A", "page3_kaisu_com", "25"}, {"KobexProf A", "page2_jikan_che_com", "7"}});
+    Open();
+    QCOMPARE(Control<QComboBox>(id::kCountList)->currentIndex(), -1);
+    QCOMPARE(Control<QComboBox>(id::kIntervalCountList)->currentText(), QStringLiteral("7"));
+    QCOMPARE(Control<QComboBox>(id::kCountList)->count(), 46);
+    QCOMPARE(Control<QComboBox>(id::kWeekdayList)->itemText(0), QStringLiteral("日"));
+    // Saved as it shows: no selection gives an empty text.
+    qttest::Click(Control<QPushButton>(id::kSaveButton));
+    QCOMPARE(Stored("page3_kaisu_com"), std::string());
+}
+
+void CourseDialogTest::switchingOnWithoutTimingIsRefused() {
+    Open();
+    qttest::Click(Control<QCheckBox>(id::kTimerStartCheck));
+    QCOMPARE(m_boxes.askedTexts(), QStringList{QStringLiteral("タイミングタグの設定が必要です。")});
+    QCOMPARE(m_boxes.asked.back().buttons, shell::BoxButtons::Ok);
+    QVERIFY(!Control<QCheckBox>(id::kTimerStartCheck)->isChecked());
+}
+
+void CourseDialogTest::courseLetterInMinchoAt50Points() {
+    Open("G");
+    auto* field = Control<QLineEdit>(id::kCourseLetterField);
+    QCOMPARE(field->font().pointSize(), 50);
+    if (QFontDatabase::families().contains(QStringLiteral("IPAPMincho"))) {
+        QCOMPARE(QFontInfo(field->font()).family(), QStringLiteral("IPAPMincho"));
+    }
+    // The letter fits its field: the field grew instead of cutting the glyph.
+    const QFontMetrics metrics(field->font());
+    QVERIFY(field->contentsRect().height() >= metrics.height());
+    QVERIFY(field->contentsRect().width() >= metrics.horizontalAdvance(QLatin1Char('G')));
+    // and it pushes nothing into another control.
+    QVERIFY(!field->geometry().intersects(m_dialog->window().Control(id::kTabControl)->geometry()));
+}
+
+QTEST_MAIN(CourseDialogTest)
+#include "course_dialog_test.moc"

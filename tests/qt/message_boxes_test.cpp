@@ -1,0 +1,112 @@
+// The real message boxes: caption, icon, buttons, and the answer each way of
+// closing gives.
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTest>
+
+#include "app/front_end.h"
+#include "qt_test_support.h"
+#include "shell/qt/qt_modal_boxes.h"
+#include "shell/qt/qt_windows.h"
+
+using namespace harukopier;
+using shell::BoxAnswer;
+using shell::BoxButtons;
+using shell::BoxIcon;
+
+namespace {
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+};
+
+// Shows a box through QtModalBoxes and closes it with `close` once it is up.
+BoxAnswer ShowAndClose(BoxButtons buttons, BoxIcon icon, const std::function<void(QMessageBox*)>& close,
+                       SeenBox& seen) {
+    qttest::WhenShown<QMessageBox>([&](QMessageBox* box) {
+        seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        close(box);
+    });
+    shell::QtModalBoxes boxes;
+    return boxes.Message(nullptr, QStringLiteral("Harukopier"), QStringLiteral("Harukopierを終了します。"),
+                         buttons, icon);
+}
+
+}  // namespace
+
+class MessageBoxesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void answers_data();
+    void answers();
+    void errorBoxHasTheStopIconAndOk();
+    void mainWindowBoxesUseTheRequestedCaption();
+};
+
+void MessageBoxesTest::answers_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes button") << "yes" << static_cast<int>(BoxAnswer::Yes);
+    QTest::newRow("No button") << "no" << static_cast<int>(BoxAnswer::No);
+    QTest::newRow("Esc") << "esc" << static_cast<int>(BoxAnswer::No);
+    QTest::newRow("Enter on the default button") << "enter" << static_cast<int>(BoxAnswer::Yes);
+}
+
+void MessageBoxesTest::answers() {
+    QFETCH(QString, how);
+    QFETCH(int, answer);
+    SeenBox seen;
+    const BoxAnswer got = ShowAndClose(
+        BoxButtons::YesNo, BoxIcon::Warning,
+        [how](QMessageBox* box) {
+            if (how == QLatin1String("yes")) {
+                QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+            } else if (how == QLatin1String("no")) {
+                QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+            } else if (how == QLatin1String("esc")) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        },
+        seen);
+    QCOMPARE(static_cast<int>(got), answer);
+    QCOMPARE(seen.title, QStringLiteral("Harukopier"));
+    QCOMPARE(seen.text, QStringLiteral("Harukopierを終了します。"));
+    QCOMPARE(seen.icon, QMessageBox::Warning);
+    QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+}
+
+void MessageBoxesTest::errorBoxHasTheStopIconAndOk() {
+    SeenBox seen;
+    const BoxAnswer got = ShowAndClose(
+        BoxButtons::Ok, BoxIcon::Stop,
+        [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton); }, seen);
+    QCOMPARE(got, BoxAnswer::Ok);
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+void MessageBoxesTest::mainWindowBoxesUseTheRequestedCaption() {
+    SeenBox seen;
+    qttest::WhenShown<QMessageBox>([&](QMessageBox* box) {
+        seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    shell::QtModalBoxes modal;
+    shell::QtMessageBoxes boxes(modal);
+    const app::BoxAnswer got = boxes.ShowMessageBox(
+        {"Harukopier", "設定ファイルの場所を用意できません。", BoxButtons::Ok, BoxIcon::Stop});
+    QCOMPARE(got, BoxAnswer::Ok);
+    QCOMPARE(seen.title, QStringLiteral("Harukopier"));
+    QCOMPARE(seen.text, QStringLiteral("設定ファイルの場所を用意できません。"));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+}
+
+QTEST_MAIN(MessageBoxesTest)
+#include "message_boxes_test.moc"
