@@ -1,5 +1,13 @@
 #pragma once
 // One backup run of one course.
+//
+// The run reads what it needs from the settings file at the moment of the call,
+// skips a scheduled run whose source is unchanged since the recorded source
+// time, refuses a second run of a course already running further up the call
+// stack, copies into "<copy folder>.partial", renames it to the copy folder
+// "Kobex" + letter + YYYYMMDDHHMMSS, only then removes the oldest copies beyond
+// the count limit, and records the source time. Failures are logged, counted
+// and reported; none stops the run.
 
 #include <string>
 #include <string_view>
@@ -11,21 +19,21 @@
 namespace harukopier::backup {
 
 enum class RunResult {
-    Unchanged,            // force flag 1 and the source has not changed: nothing done
-    AlreadyRunning,       // the course is running further up the call stack: refused
-    Completed,            // copy folder made, everything copied
-    CompletedWithFailures,// copy folder made, some entries failed (logged)
-    RecordedTimeInvalid,  // the stored source time cannot be converted: nothing done
-    DestinationInvalid,   // empty or relative destination: nothing done (logged)
-    SourceUnavailable,    // source missing or empty: nothing removed, time not recorded
-    CopyFolderFailed,     // the copy folder could not be created: nothing removed
+    Unchanged,              // force flag 1 and the source has not changed: nothing done
+    AlreadyRunning,         // the course is running further up the call stack: refused
+    Completed,              // copy folder made, everything copied
+    CompletedWithFailures,  // copy folder made, some entries failed (logged)
+    RecordedTimeInvalid,    // the stored source time cannot be converted: nothing done
+    DestinationInvalid,     // empty or relative destination: nothing done (logged)
+    SourceUnavailable,      // source missing or empty: nothing removed, time not recorded
+    CopyFolderFailed,       // the copy folder could not be made: nothing removed, time not recorded
 };
 
 struct RunReport {
     RunResult result = RunResult::Unchanged;
     std::string copyFolder;  // full UTF-8 path of the copy folder, when one was made
-    int filesCopied = 0;
-    int failures = 0;
+    int filesCopied = 0;     // files and links copied
+    int failures = 0;        // failed operations, each logged
 };
 
 class BackupEngine {

@@ -1,0 +1,122 @@
+// Helper of bench/backup/run.sh: builds the benchmark tree and runs one backup
+// of it the way the program does (settings file, run log, RunBackup), so that
+// run.sh can time it beside cp -a and rsync -a.
+//
+//   backup_bench make-tree <folder>             10 000 files of 4 KiB in 100 folders + 16 files of 16 MiB
+//   backup_bench prepare <config> <source> <destination> <flag>
+//                                               writes course A (folder source) and the force flag
+//   backup_bench run <config>                   one RunBackup of course A at the current time
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "backup/backup_run.h"
+#include "platform/path_text.h"
+#include "settings/keys.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace harukopier;
+
+constexpr const char* kSection = "KobexProf A";
+
+bool WriteFile(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::string RandomBytes(std::mt19937_64& random, std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; i += sizeof(std::uint64_t)) {
+        const std::uint64_t value = random();
+        std::memcpy(bytes.data() + i, &value, std::min(sizeof value, size - i));
+    }
+    return bytes;
+}
+
+int MakeTree(const fs::path& root) {
+    std::mt19937_64 random(20240305);
+    for (int folder = 0; folder < 100; ++folder) {
+        const fs::path sub = root / ("folder" + std::to_string(folder));
+        fs::create_directories(sub);
+        for (int file = 0; file < 100; ++file) {
+            if (!WriteFile(sub / ("file" + std::to_string(file) + ".dat"), RandomBytes(random, 4096))) {
+                return 1;
+            }
+        }
+    }
+    const fs::path large = root / "large";
+    fs::create_directories(large);
+    for (int file = 0; file < 16; ++file) {
+        if (!WriteFile(large / ("large" + std::to_string(file) + ".bin"), RandomBytes(random, 16U << 20))) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int Prepare(const fs::path& config, const std::string& source, const std::string& destination, int flag) {
+    fs::create_directories(config);
+    settings::ProfileStore store(config / "Harukopier.INI");
+    namespace key = settings::key;
+    const bool ok = store.WriteProfileInt(kSection, key::kSourceIsFiles, 0).ok() &&
+                    store.WriteProfileInt(kSection, key::kSourceIsFolder, 1).ok() &&
+                    store.WriteProfileString(kSection, key::kSource, source).ok() &&
+                    store.WriteProfileString(kSection, key::kDestination, destination).ok() &&
+                    store.WriteProfileInt(settings::kRootSection, settings::kForceFlagKey, flag).ok();
+    return ok ? 0 : 1;
+}
+
+const char* ResultName(backup::RunResult result) {
+    switch (result) {
+        case backup::RunResult::Unchanged:
+            return "unchanged";
+        case backup::RunResult::Completed:
+            return "completed";
+        case backup::RunResult::CompletedWithFailures:
+            return "completed-with-failures";
+        default:
+            return "failed";
+    }
+}
+
+int Run(const fs::path& config) {
+    settings::ProfileStore store(config / "Harukopier.INI");
+    backup::RunLog log(config / "Harukopier.log");
+    backup::BackupEngine engine(store, log);
+    backup::RunContext context;
+    context.m_now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    const backup::RunReport report = engine.RunBackup(context, kSection);
+    std::printf("%s %d %d\n", ResultName(report.result), report.filesCopied, report.failures);
+    return report.result == backup::RunResult::Completed || report.result == backup::RunResult::Unchanged ? 0
+                                                                                                          : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 2 && args[0] == "make-tree") {
+        return MakeTree(args[1]);
+    }
+    if (args.size() == 5 && args[0] == "prepare") {
+        return Prepare(args[1], args[2], args[3], std::stoi(args[4]));
+    }
+    if (args.size() == 2 && args[0] == "run") {
+        return Run(args[1]);
+    }
+    std::fprintf(stderr,
+                 "usage: backup_bench make-tree <folder> | prepare <config> <source> <destination> <flag> | "
+                 "run <config>\n");
+    return 2;
+}

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Copy speed of a folder backup against cp -a and rsync -a of the same tree to
+# the same disk, and the cost of a scheduled run that finds nothing new.
+# Tree: 10 000 files of 4 KiB in 100 folders plus 16 files of 16 MiB under
+# build/bench-data. Each copy starts from an empty target after a sync (so no
+# writeback of an earlier copy falls into it); nothing is dropped from the page
+# cache, for any of them. Best of 3 rounds, the peers taking turns.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+cmake --build --preset linux --target backup_bench >/dev/null
+bench=build/linux/bench/backup/backup_bench
+data="$PWD/build/bench-data"
+tree="$data/tree"
+rounds=${ROUNDS:-3}
+
+if [ ! -f "$data/tree.done" ]; then
+  rm -rf "$tree"
+  mkdir -p "$data"
+  echo "building the tree under $tree ..."
+  "$bench" make-tree "$tree"
+  touch "$data/tree.done"
+fi
+
+now() { date +%s%N; }
+best() { sort -n | head -1; }
+
+# Runs a command with a fresh, empty target and prints its wall time in ns.
+timed() {
+  local target=$1; shift
+  rm -rf "$target"; mkdir -p "$target"
+  sync
+  local start end
+  start=$(now)
+  "$@" >/dev/null
+  end=$(now)
+  echo $((end - start))
+}
+
+ours=(); cps=(); rsyncs=(); unchanged=()
+for round in $(seq "$rounds"); do
+  rm -rf "$data/config"
+  "$bench" prepare "$data/config" "$tree" "$data/out-ours/" 1
+  ours+=("$(timed "$data/out-ours" "$bench" run "$data/config")")
+  count=$(find "$data/out-ours" -type f | wc -l)
+  [ "$count" -eq 10016 ] || { echo "our copy holds $count files, not 10016"; exit 1; }
+  # The scheduled run that follows finds nothing new (force flag 1).
+  sync
+  start=$(now)
+  result=$("$bench" run "$data/config")
+  end=$(now)
+  [ "${result%% *}" = unchanged ] || { echo "the scheduled run did not find the tree unchanged: $result"; exit 1; }
+  unchanged+=($((end - start)))
+  cps+=("$(timed "$data/out-cp" cp -a "$tree" "$data/out-cp/")")
+  rsyncs+=("$(timed "$data/out-rsync" rsync -a "$tree/" "$data/out-rsync/")")
+done
+rm -rf "$data/out-ours" "$data/out-cp" "$data/out-rsync"
+
+o=$(printf '%s\n' "${ours[@]}" | best)
+c=$(printf '%s\n' "${cps[@]}" | best)
+r=$(printf '%s\n' "${rsyncs[@]}" | best)
+u=$(printf '%s\n' "${unchanged[@]}" | best)
+awk -v o="$o" -v c="$c" -v r="$r" -v u="$u" 'BEGIN {
+  printf "folder backup   %8.1f ms (best of runs)\n", o / 1e6
+  printf "cp -a           %8.1f ms\n", c / 1e6
+  printf "rsync -a        %8.1f ms\n", r / 1e6
+  printf "unchanged run   %8.1f ms\n", u / 1e6
+  printf "ours/cp        %6.3f  (goal <= 1.05) %s\n", o / c, (o / c <= 1.05 ? "met" : "MISSED")
+  printf "ours/rsync     %6.3f  (goal <  1.00) %s\n", o / r, (o / r < 1.0 ? "met" : "MISSED")
+  printf "unchanged/copy %6.3f  (goal <  0.05) %s\n", u / o, (u / o < 0.05 ? "met" : "MISSED")
+}'

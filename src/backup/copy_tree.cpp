@@ -1,0 +1,150 @@
+#include "backup/copy_tree.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/file_ops.h"
+#include "platform/path_text.h"
+
+namespace harukopier::backup {
+
+namespace {
+
+using platform::EntryKind;
+using platform::FolderEntry;
+
+// A folder being copied: its entries as listed, and how far the copy has got.
+struct Level {
+    std::string source;
+    std::string target;
+    std::vector<FolderEntry> entries;
+    std::size_t next = 0;
+};
+
+void ObserveEntry(std::string_view path, RunTally& tally) {
+    if (const auto info = platform::InspectEntry(path)) {
+        tally.Observe(info.value().lastWrite);
+    }
+}
+
+void CopyFile(std::string_view source, std::string_view target, RunTally& tally) {
+    const auto copied = platform::CopyRegularFile(source, target);
+    if (copied) {
+        tally.Copied();
+        tally.Observe(copied.value());
+        return;
+    }
+    tally.Fail(copied.error());
+    // A file that could not be copied still counts for the source time, so an
+    // unreadable file does not make every later run copy the whole tree again.
+    ObserveEntry(source, tally);
+}
+
+void CopyLink(std::string_view source, std::string_view target, RunTally& tally) {
+    if (auto made = platform::RecreateLink(source, target); made) {
+        tally.Copied();
+    } else {
+        tally.Fail(made.error());
+    }
+    ObserveEntry(source, tally);
+}
+
+void RefuseSpecial(std::string_view source, RunTally& tally) {
+    tally.Fail(
+        platform::OsError{0, "not a regular file, folder or link; skipped", "copy", std::string(source)});
+    ObserveEntry(source, tally);
+}
+
+// Prepares the copy of a subfolder: its target is created and its entries
+// listed. nullopt when it is left out or cannot be copied (logged).
+std::optional<std::vector<FolderEntry>> EnterFolder(const std::string& source, const std::string& target,
+                                                    std::string_view name, bool inRoot,
+                                                    const SourceScope& scope, RunTally& tally) {
+    const auto info = platform::InspectEntry(source);
+    if (!info) {
+        tally.Fail(info.error());
+        return std::nullopt;
+    }
+    if (info.value().kind != EntryKind::Folder) {
+        // Replaced since it was listed: copy what is there now.
+        CopyEntry(source, target, info.value().kind, tally);
+        return std::nullopt;
+    }
+    if (scope.LeavesOut(info.value().identity, name, inRoot)) {
+        return std::nullopt;
+    }
+    tally.Observe(info.value().lastWrite);
+    if (auto created = platform::CreateFolder(target); !created) {
+        tally.Fail(created.error());
+        return std::nullopt;
+    }
+    auto entries = platform::ListFolder(source);
+    if (!entries) {
+        tally.Fail(entries.error());
+        return std::nullopt;
+    }
+    return std::move(entries).value();
+}
+
+}  // namespace
+
+void CopyEntry(std::string_view source, std::string_view target, platform::EntryKind kind, RunTally& tally) {
+    switch (kind) {
+        case EntryKind::File:
+            CopyFile(source, target, tally);
+            break;
+        case EntryKind::Link:
+            CopyLink(source, target, tally);
+            break;
+        case EntryKind::Folder:
+            tally.Fail(platform::OsError{0, "a folder where a file is expected; skipped", "copy",
+                                         std::string(source)});
+            ObserveEntry(source, tally);
+            break;
+        case EntryKind::Other:
+            RefuseSpecial(source, tally);
+            break;
+    }
+}
+
+void CopyTree(std::string_view sourceFolder, std::string_view destinationFolder, const SourceScope& scope,
+              EventPump* pump, RunTally& tally) {
+    auto rootEntries = platform::ListFolder(sourceFolder);
+    if (!rootEntries) {
+        tally.Fail(rootEntries.error());
+        return;
+    }
+    // An explicit stack instead of recursion: no depth of the source tree can
+    // exhaust the call stack.
+    std::vector<Level> stack;
+    stack.push_back(
+        {std::string(sourceFolder), std::string(destinationFolder), std::move(rootEntries).value()});
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next == level.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const FolderEntry entry = std::move(level.entries[level.next++]);
+        if (pump != nullptr) {
+            pump->PumpOne();
+        }
+        if (entry.IsDots()) {
+            continue;
+        }
+        std::string source = platform::JoinPath(level.source, entry.name);
+        std::string target = platform::JoinPath(level.target, entry.name);
+        if (entry.kind != EntryKind::Folder) {
+            CopyEntry(source, target, entry.kind, tally);
+            continue;
+        }
+        const bool inRoot = stack.size() == 1;
+        if (auto entries = EnterFolder(source, target, entry.name, inRoot, scope, tally)) {
+            stack.push_back({std::move(source), std::move(target), std::move(*entries)});
+        }
+    }
+}
+
+}  // namespace harukopier::backup

@@ -1,0 +1,25 @@
+#pragma once
+// Copies everything that a folder contains, subfolders included, into an
+// existing destination folder: depth first, each folder's entries in the order
+// the OS search yields them, one waiting event handed on per entry (the dots
+// entries too) so that ticks and tray commands are served during a long copy.
+// Empty folders are recreated, existing targets replaced, hidden files copied
+// like any other. Links are recreated as links, never followed. Every failure
+// is counted and logged, and the copy goes on with the next entry.
+
+#include <string_view>
+
+#include "backup/run_context.h"
+#include "backup/run_tally.h"
+#include "backup/source_scope.h"
+
+namespace harukopier::backup {
+
+void CopyTree(std::string_view sourceFolder, std::string_view destinationFolder, const SourceScope& scope,
+              EventPump* pump, RunTally& tally);
+
+// One entry that is not inside a folder copy (a listed file): a regular file is
+// copied, a link recreated, anything else refused; the outcome is tallied.
+void CopyEntry(std::string_view source, std::string_view target, platform::EntryKind kind, RunTally& tally);
+
+}  // namespace harukopier::backup

@@ -1,0 +1,19 @@
+#pragma once
+// The copy of a file-list source: every listed file lands directly in the copy
+// folder under its own name, in list order. No events are handed on meanwhile.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backup/run_tally.h"
+
+namespace harukopier::backup {
+
+// `freshFolder`: the copy folder was empty before, so a target that exists
+// already came from an earlier listed file of the same name, which the later
+// one replaces (counted and logged, since the earlier file is then missing).
+void CopyFileList(const std::vector<std::string>& paths, std::string_view copyFolder, bool freshFolder,
+                  RunTally& tally);
+
+}  // namespace harukopier::backup

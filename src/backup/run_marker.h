@@ -1,0 +1,30 @@
+#pragma once
+// The run marker of a course for the length of one run: it holds the section
+// name while the run is in progress (so a nested run of the same course is
+// refused) and the course letter in lower case once the run is over.
+
+#include <string>
+#include <string_view>
+
+#include "backup/run_context.h"
+
+namespace harukopier::backup {
+
+class RunMarker {
+public:
+    // A section that is none of the seven courses uses no marker.
+    RunMarker(RunContext& context, std::string_view section);
+    ~RunMarker();
+    RunMarker(const RunMarker&) = delete;
+    RunMarker& operator=(const RunMarker&) = delete;
+
+    // True when a run of the course is already in progress further up the call stack.
+    bool refused() const { return m_refused; }
+
+private:
+    std::string* m_marker = nullptr;
+    char m_idleLetter = 0;
+    bool m_refused = false;
+};
+
+}  // namespace harukopier::backup

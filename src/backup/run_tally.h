@@ -1,0 +1,43 @@
+#pragma once
+// What one run did so far: files copied, failed operations (each logged with
+// the course), and the newest last-write time seen in the source.
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "backup/run_log.h"
+#include "platform/calendar.h"
+#include "platform/result.h"
+
+namespace harukopier::backup {
+
+class RunTally {
+public:
+    RunTally(RunLog& log, std::string_view course) : m_log(log), m_course(course) {}
+
+    void Copied() { ++m_filesCopied; }
+    void Fail(const platform::OsError& error) {
+        ++m_failures;
+        m_log.Failure(m_course, error);
+    }
+    void Observe(platform::TimeValue lastWrite) {
+        m_newest = m_newest ? std::max(*m_newest, lastWrite) : lastWrite;
+    }
+
+    int filesCopied() const { return m_filesCopied; }
+    int failures() const { return m_failures; }
+    const std::optional<platform::TimeValue>& newest() const { return m_newest; }
+    RunLog& log() const { return m_log; }
+    const std::string& course() const { return m_course; }
+
+private:
+    RunLog& m_log;
+    std::string m_course;
+    int m_filesCopied = 0;
+    int m_failures = 0;
+    std::optional<platform::TimeValue> m_newest;
+};
+
+}  // namespace harukopier::backup

@@ -1,0 +1,95 @@
+#pragma once
+// File operations of the copy engine. Paths are UTF-8 texts; none of these
+// operations has a 260-character limit (Windows: absolute paths go through the
+// "\\?\" form). Links (symbolic links, junctions) are never followed into: they
+// are listed, inspected, recreated and removed as links. Every operation says
+// what happened, with the OS reason when it failed.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/calendar.h"
+#include "platform/result.h"
+
+namespace harukopier::platform {
+
+enum class EntryKind {
+    File,    // a regular file
+    Folder,  // a real folder (not a link to one)
+    Link,    // a symbolic link or junction, whatever it points at
+    Other,   // pipes, sockets, devices: nothing a backup copies
+};
+
+// Which file system object a path leads to (device and inode; volume serial
+// and file index). Two paths with equal identities name the same object.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t object = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct EntryInfo {
+    EntryKind kind = EntryKind::Other;
+    TimeValue lastWrite = 0;  // whole seconds since 1970-01-01 UTC, rounded down
+    FileIdentity identity;
+};
+
+struct FolderEntry {
+    std::string name;  // UTF-8; the dots entries "." and ".." too when the OS yields them
+    EntryKind kind = EntryKind::Other;
+    TimeValue lastWrite = 0;  // filled only for ListDetail::WithTimes
+    bool IsDots() const { return name == "." || name == ".."; }
+};
+
+enum class ListDetail { Names, WithTimes };
+
+// The entries of a folder, in the order in which the OS search yields them
+// (no sorting), taken as one snapshot.
+Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, ListDetail detail = ListDetail::Names);
+
+// The entry itself: a link is described as a link.
+Result<EntryInfo> InspectEntry(std::string_view path);
+// The object that the path leads to, following links (for folders the user named).
+Result<EntryInfo> InspectFollowingLinks(std::string_view path);
+
+// Creates one folder (its parent must exist). A folder that exists already,
+// and is not a link, counts as success.
+Status CreateFolder(std::string_view path);
+
+// Copies one regular file, replacing the target (even a read-only one), and
+// gives the copy the source's modification time and attributes (read-only,
+// hidden; on POSIX the permission bits). A link or anything but a regular file
+// as source is refused. A failed copy leaves no partial target behind.
+// Returns the source's last-write time as it was when the copy began.
+Result<TimeValue> CopyRegularFile(std::string_view source, std::string_view target);
+
+// Creates at `target` a link with the same target text as the link `source`,
+// replacing a file or link there. Fails where the platform refuses (Windows
+// without the right to create links; junctions are not recreated).
+Status RecreateLink(std::string_view source, std::string_view target);
+
+Status RemoveFile(std::string_view path);
+// Removes the link itself; what it points at is untouched.
+Status RemoveLink(std::string_view path);
+Status RemoveEmptyFolder(std::string_view path);
+
+// Renames a file or folder; fails when `to` exists already.
+Status RenameEntry(std::string_view from, std::string_view to);
+
+// Makes the entry writable (Windows: FILE_ATTRIBUTE_READONLY off; POSIX: the
+// owner's write bit on). Links are left alone.
+Status ClearReadOnly(std::string_view path);
+
+// Sets the last-write time of a file or folder (a link itself, not its target).
+Status SetLastWriteTime(std::string_view path, TimeValue lastWrite);
+
+// True when the error is a refusal for lack of rights (read-only, permissions).
+bool IsAccessDenied(const OsError& error);
+
+// Appends bytes to a file, creating it when missing.
+Status AppendToFile(std::string_view path, std::string_view bytes);
+Result<std::uint64_t> SizeOfFile(std::string_view path);
+
+}  // namespace harukopier::platform

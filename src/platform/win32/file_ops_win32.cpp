@@ -1,0 +1,415 @@
+#include <windows.h>
+#include <winioctl.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/file_ops.h"
+#include "platform/path_text.h"
+#include "unique_handle.h"
+#include "wide_text.h"
+
+namespace harukopier::platform {
+
+namespace {
+
+// FILETIME counts 100 ns steps since 1601-01-01.
+constexpr std::int64_t kFileTimeTo1970 = 116444736000000000;
+constexpr std::int64_t kTicksPerSecond = 10000000;
+
+#ifndef SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+#define SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE 0x2
+#endif
+
+// The symbolic-link reparse data (the layout of REPARSE_DATA_BUFFER, which
+// lives in the driver headers).
+struct SymbolicLinkReparseData {
+    ULONG reparseTag;
+    USHORT reparseDataLength;
+    USHORT reserved;
+    USHORT substituteNameOffset;
+    USHORT substituteNameLength;
+    USHORT printNameOffset;
+    USHORT printNameLength;
+    ULONG flags;
+    // followed by the path buffer
+};
+constexpr ULONG kSymlinkFlagRelative = 1;
+
+// Owner of a directory search handle (closed with FindClose, not CloseHandle).
+struct FindCloser {
+    explicit FindCloser(HANDLE h) : handle(h) {}
+    HANDLE handle;
+    FindCloser(const FindCloser&) = delete;
+    FindCloser& operator=(const FindCloser&) = delete;
+    ~FindCloser() {
+        if (handle != INVALID_HANDLE_VALUE) {
+            ::FindClose(handle);
+        }
+    }
+};
+
+TimeValue SecondsOf(const FILETIME& time) {
+    const auto ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                                 time.dwLowDateTime) -
+                       kFileTimeTo1970;
+    // Rounded down, also before 1970.
+    return ticks >= 0 ? ticks / kTicksPerSecond : -((-ticks + kTicksPerSecond - 1) / kTicksPerSecond);
+}
+
+bool IsLinkTag(DWORD attributes, DWORD reparseTag) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(reparseTag);
+}
+
+EntryKind KindOf(DWORD attributes, DWORD reparseTag) {
+    if (IsLinkTag(attributes, reparseTag)) {
+        return EntryKind::Link;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return EntryKind::Folder;
+    }
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+        return EntryKind::Other;
+    }
+    return EntryKind::File;
+}
+
+// The wide form of a path for the API: separators made '\', and an absolute
+// path in the "\\?\" form, which has no 260-character limit (and takes the
+// path literally, so it is made full first).
+std::wstring ApiPath(std::string_view utf8) {
+    std::wstring wide = win32::WideFromUtf8(utf8);
+    for (wchar_t& c : wide) {
+        if (c == L'/') {
+            c = L'\\';
+        }
+    }
+    if (wide.rfind(L"\\\\?\\", 0) == 0 || wide.rfind(L"\\\\.\\", 0) == 0 || !IsAbsolutePath(utf8)) {
+        return wide;
+    }
+    const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) {
+        return wide;
+    }
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    if (length == 0 || length >= needed) {
+        return wide;
+    }
+    full.resize(length);
+    if (full.rfind(L"\\\\", 0) == 0) {
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    }
+    return L"\\\\?\\" + full;
+}
+
+Result<EntryInfo> Inspect(std::string_view path, bool followLinks) {
+    const std::string name(path);
+    DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
+    if (!followLinks) {
+        flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    }
+    win32::UniqueHandle handle(::CreateFileW(ApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, flags, nullptr));
+    if (!handle.valid()) {
+        return LastOsError("inspect", name);
+    }
+    BY_HANDLE_FILE_INFORMATION data{};
+    if (!::GetFileInformationByHandle(handle.get(), &data)) {
+        return LastOsError("inspect", name);
+    }
+    DWORD tag = 0;
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        FILE_ATTRIBUTE_TAG_INFO tagInfo{};
+        if (::GetFileInformationByHandleEx(handle.get(), FileAttributeTagInfo, &tagInfo, sizeof tagInfo)) {
+            tag = tagInfo.ReparseTag;
+        }
+    }
+    EntryInfo info;
+    info.kind = KindOf(data.dwFileAttributes, tag);
+    info.lastWrite = SecondsOf(data.ftLastWriteTime);
+    info.identity = {data.dwVolumeSerialNumber,
+                     (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow};
+    return info;
+}
+
+// The target text of a symbolic link and whether it is relative; junctions
+// and other reparse points are refused.
+Result<std::pair<std::wstring, bool>> ReadLinkTarget(const std::string& name, const std::wstring& apiPath) {
+    win32::UniqueHandle handle(::CreateFileW(
+        apiPath.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle.valid()) {
+        return LastOsError("read link", name);
+    }
+    std::vector<unsigned char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
+    DWORD returned = 0;
+    if (!::DeviceIoControl(handle.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
+                           static_cast<DWORD>(buffer.size()), &returned, nullptr)) {
+        return LastOsError("read link", name);
+    }
+    SymbolicLinkReparseData header{};
+    if (returned < sizeof header) {
+        return OsErrorFromCode(ERROR_INVALID_DATA, "read link", name);
+    }
+    std::memcpy(&header, buffer.data(), sizeof header);
+    if (header.reparseTag != IO_REPARSE_TAG_SYMLINK) {
+        return OsErrorFromCode(ERROR_NOT_SUPPORTED, "recreate link (junctions are not recreated)", name);
+    }
+    const std::size_t pathStart = sizeof header;
+    auto text = [&](USHORT offset, USHORT length) -> std::wstring {
+        if (pathStart + offset + length > returned) {
+            return {};
+        }
+        std::wstring result(length / sizeof(wchar_t), L'\0');
+        std::memcpy(result.data(), buffer.data() + pathStart + offset, length);
+        return result;
+    };
+    std::wstring target = text(header.printNameOffset, header.printNameLength);
+    if (target.empty()) {
+        target = text(header.substituteNameOffset, header.substituteNameLength);
+        if (target.rfind(L"\\??\\", 0) == 0) {
+            target.erase(0, 4);
+        }
+    }
+    if (target.empty()) {
+        return OsErrorFromCode(ERROR_INVALID_DATA, "read link", name);
+    }
+    return std::make_pair(target, (header.flags & kSymlinkFlagRelative) != 0);
+}
+
+}  // namespace
+
+Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, ListDetail /*detail*/) {
+    const std::string name(folder);
+    std::wstring pattern = ApiPath(folder);
+    if (pattern.empty() || pattern.back() != L'\\') {
+        pattern += L'\\';
+    }
+    pattern += L'*';
+    WIN32_FIND_DATAW data{};
+    FindCloser search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                         nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    std::vector<FolderEntry> entries;
+    if (search.handle == INVALID_HANDLE_VALUE) {
+        // An existing but empty folder (a drive root has no dots entries).
+        if (::GetLastError() == ERROR_FILE_NOT_FOUND) {
+            return entries;
+        }
+        return LastOsError("list folder", name);
+    }
+    do {
+        FolderEntry entry;
+        entry.name = win32::Utf8FromWide(data.cFileName);
+        entry.kind = KindOf(data.dwFileAttributes, data.dwReserved0);
+        // The search reports times anyway, so they are always filled.
+        entry.lastWrite = SecondsOf(data.ftLastWriteTime);
+        entries.push_back(std::move(entry));
+    } while (::FindNextFileW(search.handle, &data));
+    if (::GetLastError() != ERROR_NO_MORE_FILES) {
+        return LastOsError("list folder", name);
+    }
+    return entries;
+}
+
+Result<EntryInfo> InspectEntry(std::string_view path) {
+    return Inspect(path, false);
+}
+
+Result<EntryInfo> InspectFollowingLinks(std::string_view path) {
+    return Inspect(path, true);
+}
+
+Status CreateFolder(std::string_view path) {
+    const std::wstring api = ApiPath(path);
+    if (::CreateDirectoryW(api.c_str(), nullptr)) {
+        return {};
+    }
+    const DWORD code = ::GetLastError();
+    if (code == ERROR_ALREADY_EXISTS) {
+        const DWORD attributes = ::GetFileAttributesW(api.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+            return {};
+        }
+    }
+    return OsErrorFromCode(static_cast<int>(code), "create folder", std::string(path));
+}
+
+Result<TimeValue> CopyRegularFile(std::string_view source, std::string_view target) {
+    const std::string from(source);
+    const std::string to(target);
+    const std::wstring apiFrom = ApiPath(source);
+    const std::wstring apiTo = ApiPath(target);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(apiFrom.c_str(), GetFileExInfoStandard, &data)) {
+        return LastOsError("copy (inspect source)", from);
+    }
+    if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        return OsErrorFromCode(ERROR_DIRECTORY, "copy (not a regular file)", from);
+    }
+    if (::CopyFileExW(apiFrom.c_str(), apiTo.c_str(), nullptr, nullptr, nullptr, 0)) {
+        return SecondsOf(data.ftLastWriteTime);
+    }
+    DWORD code = ::GetLastError();
+    // The copy refuses to replace a read-only or hidden target; clear it and retry.
+    const DWORD targetAttributes = ::GetFileAttributesW(apiTo.c_str());
+    if (code == ERROR_ACCESS_DENIED && targetAttributes != INVALID_FILE_ATTRIBUTES &&
+        (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        (targetAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0 &&
+        ::SetFileAttributesW(apiTo.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+        if (::CopyFileExW(apiFrom.c_str(), apiTo.c_str(), nullptr, nullptr, nullptr, 0)) {
+            return SecondsOf(data.ftLastWriteTime);
+        }
+        code = ::GetLastError();
+    }
+    return OsErrorFromCode(static_cast<int>(code), "copy to " + to, from);
+}
+
+Status RecreateLink(std::string_view source, std::string_view target) {
+    const std::string from(source);
+    const std::string to(target);
+    const std::wstring apiFrom = ApiPath(source);
+    const std::wstring apiTo = ApiPath(target);
+    auto link = ReadLinkTarget(from, apiFrom);
+    if (!link) {
+        return link.error();
+    }
+    const DWORD sourceAttributes = ::GetFileAttributesW(apiFrom.c_str());
+    DWORD flags = SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE;
+    if (sourceAttributes != INVALID_FILE_ATTRIBUTES && (sourceAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
+    }
+    const std::wstring& linkTarget = link.value().first;
+    // A link already there is replaced.
+    const DWORD existing = ::GetFileAttributesW(apiTo.c_str());
+    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        if ((existing & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            ::RemoveDirectoryW(apiTo.c_str());
+        } else {
+            ::DeleteFileW(apiTo.c_str());
+        }
+    } else if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        ::SetFileAttributesW(apiTo.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(apiTo.c_str());
+    }
+    if (::CreateSymbolicLinkW(apiTo.c_str(), linkTarget.c_str(), flags)) {
+        return {};
+    }
+    // Systems before Windows 10 1703 reject the unprivileged flag itself.
+    if (::GetLastError() == ERROR_INVALID_PARAMETER &&
+        ::CreateSymbolicLinkW(apiTo.c_str(), linkTarget.c_str(),
+                              flags & ~static_cast<DWORD>(SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))) {
+        return {};
+    }
+    return LastOsError("create link", to);
+}
+
+Status RemoveFile(std::string_view path) {
+    if (!::DeleteFileW(ApiPath(path).c_str())) {
+        return LastOsError("delete", std::string(path));
+    }
+    return {};
+}
+
+Status RemoveLink(std::string_view path) {
+    const std::wstring api = ApiPath(path);
+    const DWORD attributes = ::GetFileAttributesW(api.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return LastOsError("delete link", std::string(path));
+    }
+    // A link to a folder (and a junction) is itself a folder entry.
+    const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ::RemoveDirectoryW(api.c_str()) != 0
+                                                                      : ::DeleteFileW(api.c_str()) != 0;
+    if (!removed) {
+        return LastOsError("delete link", std::string(path));
+    }
+    return {};
+}
+
+Status RemoveEmptyFolder(std::string_view path) {
+    if (!::RemoveDirectoryW(ApiPath(path).c_str())) {
+        return LastOsError("remove folder", std::string(path));
+    }
+    return {};
+}
+
+Status RenameEntry(std::string_view from, std::string_view to) {
+    if (!::MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(), 0)) {
+        return LastOsError("rename to " + std::string(to), std::string(from));
+    }
+    return {};
+}
+
+Status ClearReadOnly(std::string_view path) {
+    const std::wstring api = ApiPath(path);
+    const DWORD attributes = ::GetFileAttributesW(api.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return LastOsError("make writable", std::string(path));
+    }
+    if ((attributes & FILE_ATTRIBUTE_READONLY) == 0 || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return {};
+    }
+    DWORD cleared = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+    if (cleared == 0) {
+        cleared = FILE_ATTRIBUTE_NORMAL;
+    }
+    if (!::SetFileAttributesW(api.c_str(), cleared)) {
+        return LastOsError("make writable", std::string(path));
+    }
+    return {};
+}
+
+Status SetLastWriteTime(std::string_view path, TimeValue lastWrite) {
+    const std::string name(path);
+    win32::UniqueHandle handle(::CreateFileW(
+        ApiPath(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle.valid()) {
+        return LastOsError("set time", name);
+    }
+    const auto ticks = static_cast<std::uint64_t>(lastWrite * kTicksPerSecond + kFileTimeTo1970);
+    FILETIME time{static_cast<DWORD>(ticks & 0xFFFFFFFFU), static_cast<DWORD>(ticks >> 32)};
+    if (!::SetFileTime(handle.get(), nullptr, nullptr, &time)) {
+        return LastOsError("set time", name);
+    }
+    return {};
+}
+
+bool IsAccessDenied(const OsError& error) {
+    return error.code == ERROR_ACCESS_DENIED;
+}
+
+Status AppendToFile(std::string_view path, std::string_view bytes) {
+    const std::string name(path);
+    win32::UniqueHandle file(::CreateFileW(ApiPath(path).c_str(), FILE_APPEND_DATA,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                           OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        return LastOsError("open for append", name);
+    }
+    while (!bytes.empty()) {
+        const DWORD chunk = bytes.size() > (1U << 30) ? (1U << 30) : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!::WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) {
+            return LastOsError("append", name);
+        }
+        bytes.remove_prefix(written);
+    }
+    if (!file.Close()) {
+        return LastOsError("append (close)", name);
+    }
+    return {};
+}
+
+Result<std::uint64_t> SizeOfFile(std::string_view path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(ApiPath(path).c_str(), GetFileExInfoStandard, &data)) {
+        return LastOsError("inspect", std::string(path));
+    }
+    return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+}  // namespace harukopier::platform

@@ -1,0 +1,152 @@
+#include "backup_fixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <system_error>
+
+#include "backup/copy_folder_name.h"
+#include "platform/file_ops.h"
+#include "platform/path_text.h"
+#include "settings/keys.h"
+#include "settings/time_keys.h"
+
+namespace harukopier::backup::testing {
+
+namespace fs = std::filesystem;
+
+void SetLastWrite(const fs::path& path, platform::TimeValue seconds) {
+    ASSERT_TRUE(platform::SetLastWriteTime(platform::Utf8FromPath(path), seconds).ok());
+}
+
+std::string Utf8(const fs::path& path) {
+    return platform::Utf8FromPath(path);
+}
+
+namespace {
+
+std::string Describe(const fs::directory_entry& entry) {
+    std::error_code ec;
+    const auto status = entry.symlink_status(ec);
+    if (fs::is_symlink(status)) {
+        return "link:" + Utf8(fs::read_symlink(entry.path(), ec));
+    }
+    if (fs::is_directory(status)) {
+        return "folder";
+    }
+    const auto info = platform::InspectEntry(Utf8(entry.path()));
+    return "file:" + ReadFileBytes(entry.path()) + ":" + std::to_string(info ? info.value().lastWrite : -1) +
+           ":" + std::to_string(static_cast<int>(status.permissions()));
+}
+
+}  // namespace
+
+TreeState Snapshot(const fs::path& root) {
+    TreeState state;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        state[Utf8(it->path().lexically_relative(root))] = Describe(*it);
+    }
+    return state;
+}
+
+BackupTest::BackupTest() {
+    fs::create_directories(dir / "config");
+    store = std::make_unique<settings::ProfileStore>(SettingsFile());
+    log = std::make_unique<RunLog>(LogFile());
+    engine = std::make_unique<BackupEngine>(*store, *log);
+    context.m_now = Tick(7, 8, 9);
+}
+
+platform::TimeValue BackupTest::Later(int minutes) {
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    return static_cast<platform::TimeValue>(now) + 3600 + 60 * minutes;
+}
+
+platform::TimeValue BackupTest::Tick(int hour, int minute, int second, int day) {
+    return platform::FromLocal(2024, 3, day, hour, minute, second).value();
+}
+
+void BackupTest::SetFolderCourse(std::string_view section, const std::string& source,
+                                 const std::string& destination) {
+    namespace key = settings::key;
+    ASSERT_TRUE(store->WriteProfileInt(section, key::kSourceIsFiles, 0).ok());
+    ASSERT_TRUE(store->WriteProfileInt(section, key::kSourceIsFolder, 1).ok());
+    ASSERT_TRUE(store->WriteProfileString(section, key::kSource, source).ok());
+    ASSERT_TRUE(store->WriteProfileString(section, key::kDestination, destination).ok());
+}
+
+void BackupTest::SetFileCourse(std::string_view section, const std::vector<std::string>& files,
+                               const std::string& destination) {
+    namespace key = settings::key;
+    std::string list;
+    for (const auto& file : files) {
+        list += (list.empty() ? "" : std::string(settings::kListSeparator)) + file;
+    }
+    ASSERT_TRUE(store->WriteProfileInt(section, key::kSourceIsFiles, 1).ok());
+    ASSERT_TRUE(store->WriteProfileInt(section, key::kSourceIsFolder, 0).ok());
+    ASSERT_TRUE(store->WriteProfileString(section, key::kSource, list).ok());
+    ASSERT_TRUE(store->WriteProfileString(section, key::kDestination, destination).ok());
+}
+
+void BackupTest::SetCountLimit(std::string_view section, int limit) {
+    ASSERT_TRUE(store->WriteProfileInt(section, settings::key::kCountLimitOn, 1).ok());
+    ASSERT_TRUE(store->WriteProfileString(section, settings::key::kCountLimit, std::to_string(limit)).ok());
+}
+
+void BackupTest::SetForceFlag(int value) {
+    ASSERT_TRUE(store->WriteProfileInt(settings::kRootSection, settings::kForceFlagKey, value).ok());
+}
+
+int BackupTest::ForceFlag() const {
+    return store->GetProfileInt(settings::kRootSection, settings::kForceFlagKey, -1);
+}
+
+std::string BackupTest::DestinationValue(std::string_view relative) const {
+    return dir.Utf8(relative) + platform::kPathSeparator;
+}
+
+RunReport BackupTest::Run(std::string_view section) {
+    return engine->RunBackup(context, std::string(section));
+}
+
+std::vector<std::string> BackupTest::CopyFolders(std::string_view destination, char letter) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    const std::string prefix = std::string("Kobex") + letter;
+    for (const auto& entry : fs::directory_iterator(dir / destination, ec)) {
+        const std::string name = Utf8(entry.path().filename());
+        if (name.rfind(prefix, 0) == 0) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string BackupTest::LogText() const {
+    return ReadFileBytes(LogFile());
+}
+
+bool BackupTest::HasRecordedTime(std::string_view section) const {
+    return settings::ReadTimeFields(*store, section, settings::kRecordedSourceKeys).year > 0;
+}
+
+TreeState BackupTest::StateOutsideCopies(char letter) const {
+    TreeState state = Snapshot(dir.path());
+    std::erase_if(state, [letter](const auto& item) {
+        const fs::path relative = platform::PathFromUtf8(item.first);
+        if (relative.begin() != relative.end() && Utf8(*relative.begin()) == "config") {
+            return true;
+        }
+        return std::any_of(relative.begin(), relative.end(), [letter](const fs::path& part) {
+            const std::string name = Utf8(part);
+            return IsCopyFolderName(name, letter) || IsPartialCopyFolderName(name, letter);
+        });
+    });
+    return state;
+}
+
+}  // namespace harukopier::backup::testing

@@ -1,0 +1,96 @@
+#pragma once
+// A course on the real file system: a temporary folder holding the settings
+// file, the run log, a source and a destination, and the run context that the
+// main window would own.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backup/backup_run.h"
+#include "backup/run_context.h"
+#include "backup/run_log.h"
+#include "fakes/test_support.h"
+#include "platform/calendar.h"
+#include "settings/profile_store.h"
+
+namespace harukopier::backup::testing {
+
+using harukopier::testing::ReadFileBytes;
+using harukopier::testing::TempDir;
+using harukopier::testing::WriteFileBytes;
+
+// An event pump that counts the events it was asked to hand on and can run a
+// handler at a chosen call, as a timer tick arriving in the middle of a copy.
+class FakeEventPump final : public EventPump {
+public:
+    void PumpOne() override {
+        ++m_calls;
+        if (m_handler) {
+            m_handler(m_calls);
+        }
+    }
+    int calls() const { return m_calls; }
+    void OnEvent(std::function<void(int call)> handler) { m_handler = std::move(handler); }
+
+private:
+    int m_calls = 0;
+    std::function<void(int)> m_handler;
+};
+
+void SetLastWrite(const std::filesystem::path& path, platform::TimeValue seconds);
+std::string Utf8(const std::filesystem::path& path);
+
+// Relative path -> what it is (kind, contents, modification time); the whole
+// state that a backup run could change.
+using TreeState = std::map<std::string, std::string>;
+TreeState Snapshot(const std::filesystem::path& root);
+
+class BackupTest : public ::testing::Test {
+protected:
+    BackupTest();
+
+    // The settings file and the log live beside, not inside, source and destination.
+    std::filesystem::path SettingsFile() const { return dir / "config/Harukopier.INI"; }
+    std::filesystem::path LogFile() const { return dir / "config/Harukopier.log"; }
+
+    // A folder course: source folder, destination with its trailing separator.
+    void SetFolderCourse(std::string_view section, const std::string& source, const std::string& destination);
+    void SetFileCourse(std::string_view section, const std::vector<std::string>& files,
+                       const std::string& destination);
+    void SetCountLimit(std::string_view section, int limit);
+    void SetForceFlag(int value);
+    int ForceFlag() const;
+    // The destination value as the dialog stores it: the folder and one separator.
+    std::string DestinationValue(std::string_view relative) const;
+
+    RunReport Run(std::string_view section = "KobexProf A");
+    // Tick time of local 2024-03-05 hh:mm:ss (time zone JST-9).
+    static platform::TimeValue Tick(int hour, int minute, int second, int day = 5);
+    // A last-write time later than anything the test has written so far.
+    static platform::TimeValue Later(int minutes = 0);
+
+    // Names of the folders of `letter` in the destination whose name starts
+    // "Kobex" + letter, sorted.
+    std::vector<std::string> CopyFolders(std::string_view destination, char letter = 'A') const;
+    std::string LogText() const;
+    bool HasRecordedTime(std::string_view section = "KobexProf A") const;
+
+    // State of everything under `dir` except the settings folder and copy folders of `letter`.
+    TreeState StateOutsideCopies(char letter = 'A') const;
+
+    harukopier::testing::ScopedTimeZone zone{"JST-9"};
+    TempDir dir;
+    std::unique_ptr<settings::ProfileStore> store;
+    std::unique_ptr<RunLog> log;
+    std::unique_ptr<BackupEngine> engine;
+    RunContext context;
+};
+
+}  // namespace harukopier::backup::testing

@@ -1,0 +1,268 @@
+// One backup run of one course, through the real settings file and real folders.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "backup/backup_run.h"
+#include "backup_fixture.h"
+#include "platform/file_ops.h"
+#include "platform/path_text.h"
+#include "settings/keys.h"
+#include "settings/time_keys.h"
+
+namespace harukopier::backup::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+constexpr platform::TimeValue kOld = 1700000000;  // 2023-11-15 07:13:20 JST
+
+class RunBackupTest : public BackupTest {
+protected:
+    // src/a.txt, src/sub/b.txt, src/sub/deep/c.txt, src/empty/ with fixed times;
+    // the newest entry is src/sub/deep/c.txt.
+    void MakeSourceTree() {
+        fs::create_directories(dir / "src/sub/deep");
+        fs::create_directories(dir / "src/empty");
+        fs::create_directories(dir / "dst");
+        WriteFileBytes(dir / "src/a.txt", "a");
+        WriteFileBytes(dir / "src/sub/b.txt", "b");
+        WriteFileBytes(dir / "src/sub/deep/c.txt", "c");
+        SetLastWrite(dir / "src/a.txt", kOld);
+        SetLastWrite(dir / "src/sub/b.txt", kOld + 10);
+        SetLastWrite(dir / "src/sub/deep/c.txt", kOld + 500);
+        for (const char* folder : {"src/sub/deep", "src/sub", "src/empty", "src"}) {
+            SetLastWrite(dir / folder, kOld + 20);
+        }
+        SetFolderCourse("KobexProf A", dir.Utf8("src"), DestinationValue("dst"));
+    }
+
+    fs::path FirstCopy() { return dir / "dst" / CopyFolders("dst").front(); }
+
+    std::string RecordedText(std::string_view key) const {
+        return store->GetProfileString("KobexProf A", key, "<absent>");
+    }
+};
+
+TEST_F(RunBackupTest, FirstRunCopiesTheTreeIntoATimeStampedCopyFolder) {
+    MakeSourceTree();
+    SetForceFlag(1);
+    const RunReport report = Run();
+    EXPECT_EQ(report.result, RunResult::Completed);
+    EXPECT_EQ(report.filesCopied, 3);
+    EXPECT_EQ(report.failures, 0);
+    EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20240305070809"));
+    EXPECT_EQ(report.copyFolder, platform::JoinPath(dir.Utf8("dst"), "KobexA20240305070809"));
+    const fs::path copy = FirstCopy();
+    EXPECT_EQ(ReadFileBytes(copy / "a.txt"), "a");
+    EXPECT_EQ(ReadFileBytes(copy / "sub/b.txt"), "b");
+    EXPECT_EQ(ReadFileBytes(copy / "sub/deep/c.txt"), "c");
+    EXPECT_TRUE(fs::is_directory(copy / "empty"));
+    EXPECT_FALSE(fs::exists(copy / "src"));
+    EXPECT_EQ(context.m_runMarkers[0], "a");
+    EXPECT_THAT(LogText(), HasSubstr("KobexProf A: completed, copy folder " + report.copyFolder +
+                                     ", files copied 3, failures 0"));
+}
+
+TEST_F(RunBackupTest, RecordsTheNewestTimeOfTheWholeSourceAsLocalTexts) {
+    MakeSourceTree();
+    ASSERT_EQ(Run().result, RunResult::Completed);
+    // kOld + 500 = 2023-11-15 07:21:40 in JST, the time of src/sub/deep/c.txt.
+    EXPECT_EQ(RecordedText("_yEar"), "2023");
+    EXPECT_EQ(RecordedText("_mOn"), "11");
+    EXPECT_EQ(RecordedText("_dAy"), "15");
+    EXPECT_EQ(RecordedText("_hOu"), "07");
+    EXPECT_EQ(RecordedText("_mIn"), "21");
+    EXPECT_EQ(RecordedText("_sEc"), "40");
+}
+
+TEST_F(RunBackupTest, FirstRunNeitherReadsNorWritesTheForceFlag) {
+    MakeSourceTree();
+    SetForceFlag(0);
+    ASSERT_EQ(Run().result, RunResult::Completed);
+    EXPECT_EQ(ForceFlag(), 0);
+}
+
+TEST_F(RunBackupTest, ScheduledRunOfAnUnchangedSourceDoesNothing) {
+    MakeSourceTree();
+    ASSERT_EQ(Run().result, RunResult::Completed);
+    SetForceFlag(1);
+    const std::string settingsBefore = ReadFileBytes(SettingsFile());
+    const std::string logBefore = LogText();
+    context.m_now = Tick(8, 0, 0);
+    context.m_runMarkers[0] = "x";
+    EXPECT_EQ(Run().result, RunResult::Unchanged);
+    EXPECT_EQ(CopyFolders("dst").size(), 1U);
+    EXPECT_EQ(ReadFileBytes(SettingsFile()), settingsBefore);
+    EXPECT_EQ(LogText(), logBefore);
+    EXPECT_EQ(context.m_runMarkers[0], "x");
+}
+
+TEST_F(RunBackupTest, ForcedRunCopiesAnUnchangedSourceAndSetsTheFlag) {
+    MakeSourceTree();
+    ASSERT_EQ(Run().result, RunResult::Completed);
+    SetForceFlag(0);
+    context.m_now = Tick(8, 0, 0);
+    EXPECT_EQ(Run().result, RunResult::Completed);
+    EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20240305070809", "KobexA20240305080000"));
+    EXPECT_EQ(ForceFlag(), 1);
+}
+
+// Mended: the unchanged test used to look only at the watched folder's own time,
+// so new contents of an existing file were never backed up by a scheduled run.
+struct EditCase {
+    const char* name;
+    bool fileList;
+    const char* edited;
+    const char* inCopy;
+};
+
+class EditedSourceTest : public RunBackupTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(EditedSourceTest, ScheduledRunSeesContentsWrittenIntoAnExistingFile) {
+    const EditCase& c = GetParam();
+    MakeSourceTree();
+    if (c.fileList) {
+        SetFileCourse("KobexProf A", {dir.Utf8("src/a.txt"), dir.Utf8("src/sub/b.txt")},
+                      DestinationValue("dst"));
+    }
+    ASSERT_EQ(Run().result, RunResult::Completed);
+    SetForceFlag(1);
+    const auto folderTime = platform::InspectEntry(dir.Utf8("src")).value().lastWrite;
+    WriteFileBytes(dir / c.edited, "edited");
+    SetLastWrite(dir / c.edited, kOld + 9000);
+    ASSERT_EQ(platform::InspectEntry(dir.Utf8("src")).value().lastWrite, folderTime);
+    context.m_now = Tick(7, 30, 0);
+    const RunReport report = Run();
+    ASSERT_EQ(report.result, RunResult::Completed);
+    EXPECT_EQ(ReadFileBytes(platform::PathFromUtf8(report.copyFolder) / c.inCopy), "edited");
+    SetForceFlag(1);
+    context.m_now = Tick(8, 0, 0);
+    EXPECT_EQ(Run().result, RunResult::Unchanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, EditedSourceTest,
+                         ::testing::Values(EditCase{"DeepFileOfAFolder", false, "src/sub/deep/c.txt",
+                                                    "sub/deep/c.txt"},
+                                           EditCase{"TopFileOfAFolder", false, "src/a.txt", "a.txt"},
+                                           EditCase{"ListedFile", true, "src/sub/b.txt", "b.txt"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(RunBackupTest, FileListLandsFlatAndWatchesTheFirstFilesFolder) {
+    MakeSourceTree();
+    SetFileCourse("KobexProf A", {dir.Utf8("src/a.txt"), dir.Utf8("src/sub/deep/c.txt")},
+                  DestinationValue("dst"));
+    const RunReport report = Run();
+    EXPECT_EQ(report.result, RunResult::Completed);
+    EXPECT_EQ(report.filesCopied, 2);
+    const fs::path copy = FirstCopy();
+    EXPECT_EQ(ReadFileBytes(copy / "a.txt"), "a");
+    EXPECT_EQ(ReadFileBytes(copy / "c.txt"), "c");
+    EXPECT_FALSE(fs::exists(copy / "sub"));
+    EXPECT_EQ(RecordedText("_mIn"), "21");  // c.txt is the newest
+}
+
+TEST_F(RunBackupTest, OneListedPathWithoutSeparatorIsCopied) {
+    MakeSourceTree();
+    SetFileCourse("KobexProf A", {dir.Utf8("src/a.txt")}, DestinationValue("dst"));
+    EXPECT_EQ(Run().filesCopied, 1);
+    EXPECT_EQ(ReadFileBytes(FirstCopy() / "a.txt"), "a");
+}
+
+TEST_F(RunBackupTest, RunMarkerRefusesASecondRunAndIsReleasedInLowerCase) {
+    MakeSourceTree();
+    context.m_runMarkers[0] = "KobexProf A";
+    EXPECT_EQ(Run().result, RunResult::AlreadyRunning);
+    EXPECT_THAT(CopyFolders("dst"), IsEmpty());
+    EXPECT_FALSE(HasRecordedTime());
+    EXPECT_EQ(context.m_runMarkers[0], "KobexProf A");
+    EXPECT_THAT(LogText(), HasSubstr("KobexProf A: a run of this course is in progress; refused"));
+
+    context.m_runMarkers[0] = "A";  // anything but the section name lets the run go ahead
+    EXPECT_EQ(Run().result, RunResult::Completed);
+    EXPECT_EQ(context.m_runMarkers[0], "a");
+}
+
+TEST_F(RunBackupTest, EachCourseUsesItsOwnMarkerAndLetter) {
+    MakeSourceTree();
+    SetFolderCourse("KobexProf G", dir.Utf8("src"), DestinationValue("dst"));
+    EXPECT_EQ(Run("KobexProf G").result, RunResult::Completed);
+    EXPECT_THAT(CopyFolders("dst", 'G'), ElementsAre("KobexG20240305070809"));
+    EXPECT_EQ(context.m_runMarkers[6], "g");
+    EXPECT_EQ(context.m_runMarkers[0], "");
+}
+
+TEST_F(RunBackupTest, AnUnknownSectionRunsWithoutAMarker) {
+    MakeSourceTree();
+    SetFolderCourse("kobexprof a", dir.Utf8("src"), DestinationValue("dst"));
+    // Key names match without case, section names too: the same profile is read.
+    EXPECT_EQ(Run("kobexprof a").result, RunResult::Completed);
+    EXPECT_THAT(CopyFolders("dst", 'a'), ElementsAre("Kobexa20240305070809"));
+    for (const auto& marker : context.m_runMarkers) {
+        EXPECT_EQ(marker, "");
+    }
+}
+
+TEST_F(RunBackupTest, RecordedTimeThatCannotBeConvertedStopsTheRunBeforeAnything) {
+    MakeSourceTree();
+    ASSERT_TRUE(store->WriteProfileString("KobexProf A", "_yEar", "5000").ok());
+    SetForceFlag(0);
+    EXPECT_EQ(Run().result, RunResult::RecordedTimeInvalid);
+    EXPECT_THAT(CopyFolders("dst"), IsEmpty());
+    EXPECT_EQ(ForceFlag(), 0);
+    EXPECT_EQ(context.m_runMarkers[0], "");
+    EXPECT_THAT(LogText(), HasSubstr("recorded source time cannot be converted"));
+}
+
+TEST_F(RunBackupTest, TwoRunsWithTheSameTickTimeWriteIntoOneCopyFolder) {
+    MakeSourceTree();
+    ASSERT_EQ(Run().result, RunResult::Completed);
+    WriteFileBytes(dir / "src/a.txt", "second");
+    WriteFileBytes(dir / "src/new.txt", "new");
+    SetForceFlag(0);
+    const RunReport report = Run();
+    EXPECT_EQ(report.result, RunResult::Completed);
+    EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20240305070809"));
+    EXPECT_EQ(ReadFileBytes(FirstCopy() / "a.txt"), "second");
+    EXPECT_EQ(ReadFileBytes(FirstCopy() / "new.txt"), "new");
+}
+
+TEST_F(RunBackupTest, SourcesThatHoldNothingToCopyCreateAndRemoveNothing) {
+    struct Case {
+        const char* name;
+        int files;
+        int folder;
+        std::string source;
+    };
+    fs::create_directories(dir / "dst/KobexA20200101000000");
+    fs::create_directories(dir / "emptysrc");
+    for (const Case& c : {Case{"empty source value", 0, 1, ""}, Case{"empty file list", 1, 0, ""},
+                          Case{"neither kind chosen", 0, 0, dir.Utf8("emptysrc")},
+                          Case{"empty source folder", 0, 1, dir.Utf8("emptysrc")},
+                          Case{"missing source folder", 0, 1, dir.Utf8("nothing")},
+                          Case{"relative source folder", 0, 1, "emptysrc"}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store->WriteProfileInt("KobexProf A", settings::key::kSourceIsFiles, c.files).ok());
+        ASSERT_TRUE(store->WriteProfileInt("KobexProf A", settings::key::kSourceIsFolder, c.folder).ok());
+        ASSERT_TRUE(store->WriteProfileString("KobexProf A", settings::key::kSource, c.source).ok());
+        ASSERT_TRUE(
+            store->WriteProfileString("KobexProf A", settings::key::kDestination, DestinationValue("dst"))
+                .ok());
+        SetCountLimit("KobexProf A", 1);
+        EXPECT_EQ(Run().result, RunResult::SourceUnavailable);
+        EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20200101000000"));
+        EXPECT_FALSE(HasRecordedTime());
+        EXPECT_EQ(context.m_runMarkers[0], "a");
+    }
+    EXPECT_THAT(LogText(), HasSubstr("KobexProf A: the source folder \"" + dir.Utf8("nothing") +
+                                     "\" is missing; nothing done"));
+}
+
+}  // namespace
+}  // namespace harukopier::backup::testing

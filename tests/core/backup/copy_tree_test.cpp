@@ -1,0 +1,190 @@
+// The tree copy on its own: what lands where, and one event per entry.
+
+#include "backup/copy_tree.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "backup_fixture.h"
+#include "platform/file_ops.h"
+#include "platform/path_text.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace harukopier::backup::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class CopyTreeTest : public ::testing::Test {
+protected:
+    CopyTreeTest() {
+        fs::create_directories(dir / "src");
+        fs::create_directories(dir / "out");
+    }
+
+    void Copy(EventPump* pump = nullptr) {
+        CopyTree(dir.Utf8("src"), dir.Utf8("out"), SourceScope(), pump, tally);
+    }
+
+    TempDir dir;
+    RunLog log{dir / "copy.log"};
+    RunTally tally{log, "KobexProf A"};
+};
+
+TEST_F(CopyTreeTest, EmptySourceFolderCopiesNothing) {
+    FakeEventPump pump;
+    Copy(&pump);
+    EXPECT_THAT(Snapshot(dir / "out"), IsEmpty());
+    EXPECT_EQ(tally.filesCopied(), 0);
+    EXPECT_EQ(tally.failures(), 0);
+    EXPECT_EQ(pump.calls(), 2);  // the dots entries
+}
+
+TEST_F(CopyTreeTest, CopiesContentsWithEmptyFoldersAtEveryDepthAndHiddenFiles) {
+    fs::create_directories(dir / "src/a/b/c/empty");
+    fs::create_directories(dir / "src/empty-top");
+    WriteFileBytes(dir / "src/top.txt", "top");
+    WriteFileBytes(dir / "src/.hidden", "hidden");
+    WriteFileBytes(dir / "src/a/b/mid.txt", "mid");
+    WriteFileBytes(dir / "src/a/b/c/表ソ能.txt", "sjis");
+    Copy();
+    EXPECT_EQ(Snapshot(dir / "out").size(), Snapshot(dir / "src").size());
+    EXPECT_EQ(ReadFileBytes(dir / "out/top.txt"), "top");
+    EXPECT_EQ(ReadFileBytes(dir / "out/.hidden"), "hidden");
+    EXPECT_EQ(ReadFileBytes(dir / "out/a/b/mid.txt"), "mid");
+    EXPECT_EQ(ReadFileBytes(dir / "out/a/b/c/表ソ能.txt"), "sjis");
+    EXPECT_TRUE(fs::is_directory(dir / "out/a/b/c/empty"));
+    EXPECT_TRUE(fs::is_directory(dir / "out/empty-top"));
+    EXPECT_EQ(tally.filesCopied(), 4);
+    EXPECT_EQ(tally.failures(), 0);
+}
+
+TEST_F(CopyTreeTest, ExistingTargetsAreReplacedAndOthersKept) {
+    WriteFileBytes(dir / "src/same.txt", "new");
+    fs::create_directories(dir / "out/sub");
+    fs::create_directories(dir / "src/sub");
+    WriteFileBytes(dir / "out/same.txt", "old and longer");
+    WriteFileBytes(dir / "out/sub/other.txt", "other");
+    Copy();
+    EXPECT_EQ(ReadFileBytes(dir / "out/same.txt"), "new");
+    EXPECT_EQ(ReadFileBytes(dir / "out/sub/other.txt"), "other");
+}
+
+TEST_F(CopyTreeTest, HandsOnOneEventPerEntryDotsIncluded) {
+    // src: . .. f1 f2 sub      sub: . .. f3 empty      empty: . ..
+    WriteFileBytes(dir / "src/f1", "1");
+    WriteFileBytes(dir / "src/f2", "2");
+    fs::create_directories(dir / "src/sub/empty");
+    WriteFileBytes(dir / "src/sub/f3", "3");
+    FakeEventPump pump;
+    Copy(&pump);
+    EXPECT_EQ(pump.calls(), 5 + 4 + 2);
+}
+
+TEST_F(CopyTreeTest, EachSubtreeIsDoneBeforeTheNextOneStarts) {
+    for (const char* sub : {"x", "y", "z"}) {
+        fs::create_directories(dir / "src" / sub / "inner");
+        WriteFileBytes(dir / "src" / sub / "inner/file.txt", sub);
+    }
+    FakeEventPump pump;
+    int mostHalfDone = 0;
+    pump.OnEvent([&](int) {
+        int halfDone = 0;
+        for (const char* sub : {"x", "y", "z"}) {
+            halfDone +=
+                fs::exists(dir / "out" / sub) && !fs::exists(dir / "out" / sub / "inner/file.txt") ? 1 : 0;
+        }
+        mostHalfDone = std::max(mostHalfDone, halfDone);
+    });
+    Copy(&pump);
+    EXPECT_EQ(pump.calls(), 5 + 3 * (3 + 3));
+    EXPECT_EQ(tally.filesCopied(), 3);
+    EXPECT_EQ(mostHalfDone, 1);
+}
+
+TEST_F(CopyTreeTest, AFolderWhoseTargetCannotBeCreatedIsSkippedAndLogged) {
+    fs::create_directories(dir / "src/blocked");
+    WriteFileBytes(dir / "src/blocked/inside.txt", "x");
+    WriteFileBytes(dir / "src/after.txt", "after");
+    WriteFileBytes(dir / "out/blocked", "a file where the folder should go");
+    Copy();
+    EXPECT_EQ(tally.failures(), 1);
+    EXPECT_EQ(ReadFileBytes(dir / "out/after.txt"), "after");
+    EXPECT_EQ(ReadFileBytes(dir / "out/blocked"), "a file where the folder should go");
+    EXPECT_THAT(ReadFileBytes(dir / "copy.log"),
+                HasSubstr("KobexProf A: create folder " + dir.Utf8("out/blocked")));
+}
+
+TEST_F(CopyTreeTest, KeepsTheNewestLastWriteTimeOfEverythingCopied) {
+    fs::create_directories(dir / "src/sub");
+    WriteFileBytes(dir / "src/a", "a");
+    WriteFileBytes(dir / "src/sub/b", "b");
+    SetLastWrite(dir / "src/a", 1600000000);
+    SetLastWrite(dir / "src/sub/b", 1600000500);
+    SetLastWrite(dir / "src/sub", 1600000100);
+    Copy();
+    ASSERT_TRUE(tally.newest().has_value());
+    EXPECT_EQ(*tally.newest(), 1600000500);
+}
+
+TEST_F(CopyTreeTest, LinksAreRecreatedNeverFollowed) {
+    fs::create_directories(dir / "outside");
+    WriteFileBytes(dir / "outside/secret.txt", "outside");
+    WriteFileBytes(dir / "src/real.txt", "real");
+    std::error_code ec;
+    fs::create_directory_symlink(dir / "outside", dir / "src/folderlink", ec);
+    if (ec) {
+        GTEST_SKIP() << "symbolic links cannot be created here (Windows rights): " << ec.message();
+    }
+    fs::create_symlink("real.txt", dir / "src/filelink");
+    fs::create_directory_symlink(".", dir / "src/loop");
+    fs::create_directory_symlink("..", dir / "src/up");
+    FakeEventPump pump;
+    Copy(&pump);
+    EXPECT_EQ(tally.failures(), 0);
+    EXPECT_EQ(tally.filesCopied(), 5);
+    EXPECT_EQ(pump.calls(), 7);  // nothing behind a link was listed
+    for (const char* link : {"folderlink", "filelink", "loop", "up"}) {
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "out" / link))) << link;
+        EXPECT_EQ(fs::read_symlink(dir / "out" / link), fs::read_symlink(dir / "src" / link));
+    }
+}
+
+#ifndef _WIN32
+TEST_F(CopyTreeTest, APipeIsSkippedAndLoggedAndTheRestCopied) {
+    ASSERT_EQ(::mkfifo((dir / "src/pipe").c_str(), 0600), 0);
+    WriteFileBytes(dir / "src/after.txt", "after");
+    Copy();
+    EXPECT_EQ(tally.failures(), 1);
+    EXPECT_EQ(tally.filesCopied(), 1);
+    EXPECT_FALSE(fs::exists(dir / "out/pipe"));
+    EXPECT_THAT(ReadFileBytes(dir / "copy.log"), HasSubstr("not a regular file, folder or link; skipped"));
+}
+#endif
+
+TEST_F(CopyTreeTest, DeepTreesBeyond260CharactersAreCopiedWhole) {
+    fs::path deep = dir / "src";
+    for (int i = 0; i < 8; ++i) {
+        deep /= std::string(40, static_cast<char>('a' + i));
+    }
+    fs::create_directories(deep / "empty");
+    WriteFileBytes(deep / "far.txt", "far");
+    ASSERT_GT(Utf8(deep / "far.txt").size(), 300U);
+    Copy();
+    EXPECT_EQ(tally.failures(), 0);
+    const fs::path copied = dir / "out" / fs::relative(deep, dir / "src");
+    EXPECT_EQ(ReadFileBytes(copied / "far.txt"), "far");
+    EXPECT_TRUE(fs::is_directory(copied / "empty"));
+}
+
+}  // namespace
+}  // namespace harukopier::backup::testing

@@ -1,0 +1,199 @@
+// Faults of the old program that the backup run mends: each test fails against
+// the old behaviour.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "backup_fixture.h"
+#include "platform/path_text.h"
+#include "settings/keys.h"
+
+namespace harukopier::backup::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+class MendedFaultTest : public BackupTest {
+protected:
+    MendedFaultTest() {
+        fs::create_directories(dir / "src/sub");
+        fs::create_directories(dir / "dst");
+        WriteFileBytes(dir / "src/a.txt", "a");
+        WriteFileBytes(dir / "src/sub/b.txt", "b");
+        SetFolderCourse("KobexProf A", dir.Utf8("src"), DestinationValue("dst"));
+    }
+};
+
+// Fault: old copies were removed before the new copy existed, and an
+// interrupted copy looked like a finished one.
+TEST_F(MendedFaultTest, TheCopyIsMadeUnderAPartialNameAndRenamedWhenDone) {
+    FakeEventPump pump;
+    context.pump = &pump;
+    bool sawPartialOnly = true;
+    pump.OnEvent([&](int) {
+        sawPartialOnly &= CopyFolders("dst") == std::vector<std::string>{"KobexA20240305070809.partial"};
+    });
+    ASSERT_EQ(Run().result, RunResult::Completed);
+    EXPECT_GT(pump.calls(), 0);
+    EXPECT_TRUE(sawPartialOnly);
+    EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20240305070809"));
+}
+
+TEST_F(MendedFaultTest, LeftoverPartialFoldersOfTheCourseGoAtItsNextRun) {
+    fs::create_directories(dir / "dst/KobexA20240101000000.partial/sub");
+    WriteFileBytes(dir / "dst/KobexA20240101000000.partial/sub/half.txt", "half");
+    fs::create_directories(dir / "dst/KobexB20240101000000.partial");
+    fs::create_directories(dir / "dst/KobexA20240101000000.partial.keep");
+    ASSERT_EQ(Run().result, RunResult::Completed);
+    EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20240101000000.partial.keep", "KobexA20240305070809"));
+    EXPECT_THAT(CopyFolders("dst", 'B'), ElementsAre("KobexB20240101000000.partial"));
+}
+
+// Fault: the source time was recorded after a run whose destination was
+// missing, so plugging the backup drive back in backed nothing up.
+TEST_F(MendedFaultTest, ADestinationThatAppearsLaterIsBackedUpByTheNextScheduledRun) {
+    fs::remove_all(dir / "dst");
+    for (int forced : {0, 1}) {
+        SetForceFlag(forced);
+        EXPECT_EQ(Run().result, RunResult::CopyFolderFailed);
+        EXPECT_FALSE(HasRecordedTime());
+        EXPECT_FALSE(fs::exists(dir / "dst"));
+    }
+    EXPECT_THAT(LogText(),
+                HasSubstr("KobexProf A: the destination \"" + dir.Utf8("dst") + "\" is not a folder"));
+    fs::create_directories(dir / "dst");
+    SetForceFlag(1);
+    context.m_now = Tick(9, 0, 0);
+    const RunReport report = Run();
+    EXPECT_EQ(report.result, RunResult::Completed);
+    EXPECT_EQ(report.filesCopied, 2);
+    EXPECT_TRUE(HasRecordedTime());
+}
+
+TEST_F(MendedFaultTest, AChangedSourceIsStillCopiedAfterARunWithoutDestination) {
+    ASSERT_EQ(Run().result, RunResult::Completed);
+    WriteFileBytes(dir / "src/sub/b.txt", "changed");
+    SetLastWrite(dir / "src/sub/b.txt", Later());
+    fs::rename(dir / "dst", dir / "unplugged");
+    SetForceFlag(1);
+    context.m_now = Tick(8, 0, 0);
+    EXPECT_EQ(Run().result, RunResult::CopyFolderFailed);
+    fs::rename(dir / "unplugged", dir / "dst");
+    context.m_now = Tick(9, 0, 0);
+    const RunReport report = Run();
+    ASSERT_EQ(report.result, RunResult::Completed);
+    EXPECT_EQ(ReadFileBytes(platform::PathFromUtf8(report.copyFolder) / "sub/b.txt"), "changed");
+}
+
+// Fault: a destination without its trailing separator made the history step
+// search the wrong folder, so old copies were never removed.
+TEST_F(MendedFaultTest, DestinationWithOrWithoutTrailingSeparatorBehavesAlike) {
+    for (const std::string& destination :
+         {dir.Utf8("dst"), DestinationValue("dst"), DestinationValue("dst") + platform::kPathSeparator}) {
+        SCOPED_TRACE(destination);
+        fs::remove_all(dir / "dst");
+        fs::create_directories(dir / "dst/KobexA20200101000000");
+        fs::create_directories(dir / "dst/KobexA20200102000000");
+        SetFolderCourse("KobexProf A", dir.Utf8("src"), destination);
+        SetCountLimit("KobexProf A", 2);
+        SetForceFlag(0);
+        const RunReport report = Run();
+        ASSERT_EQ(report.result, RunResult::Completed);
+        EXPECT_EQ(report.copyFolder, platform::JoinPath(dir.Utf8("dst"), "KobexA20240305070809"));
+        EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20200102000000", "KobexA20240305070809"));
+    }
+}
+
+// Fault: an empty or relative destination wrote copy folders at the root of the
+// current drive (or wherever the program happened to run).
+TEST_F(MendedFaultTest, EmptyOrRelativeDestinationCopiesAndWritesNothing) {
+    fs::create_directories(dir / "cwd");
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir / "cwd");
+    const TreeState before = StateOutsideCopies();
+    for (const std::string& destination :
+         {std::string(), std::string("dst"), std::string("relative") + platform::kPathSeparator}) {
+        SCOPED_TRACE(destination);
+        SetFolderCourse("KobexProf A", dir.Utf8("src"), destination);
+        const std::string settingsBefore = ReadFileBytes(SettingsFile());
+        EXPECT_EQ(Run().result, RunResult::DestinationInvalid);
+        EXPECT_EQ(ReadFileBytes(SettingsFile()), settingsBefore);
+        EXPECT_THAT(LogText(), HasSubstr("KobexProf A: the destination \"" + destination +
+                                         "\" is not a full folder path; nothing done"));
+    }
+    fs::current_path(previous);
+    EXPECT_EQ(StateOutsideCopies(), before);
+    EXPECT_THAT(Snapshot(dir / "cwd"), IsEmpty());
+    EXPECT_FALSE(HasRecordedTime());
+}
+
+// Fault: a destination inside the source folder was copied into itself again
+// and again until the path limit.
+class DestinationInSourceTest : public MendedFaultTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DestinationInSourceTest, TheRunsOwnCopiesAreNeitherCopiedNorCountedAsChanges) {
+    const std::string destination = GetParam();
+    fs::create_directories(dir / destination);
+    SetFolderCourse("KobexProf A", dir.Utf8("src"), DestinationValue(destination));
+    SetForceFlag(0);
+    for (int run = 0; run < 2; ++run) {
+        context.m_now = Tick(10, run, 0);
+        const RunReport report = Run();
+        ASSERT_EQ(report.result, RunResult::Completed);
+        for (const auto& [path, what] : Snapshot(platform::PathFromUtf8(report.copyFolder))) {
+            EXPECT_EQ(path.find("Kobex"), std::string::npos) << path;
+            EXPECT_EQ(path.find("backups"), std::string::npos) << path;
+        }
+        EXPECT_EQ(ReadFileBytes(platform::PathFromUtf8(report.copyFolder) / "a.txt"), "a");
+    }
+    EXPECT_EQ(CopyFolders(destination).size(), 2U);
+    SetForceFlag(1);
+    context.m_now = Tick(11, 0, 0);
+    EXPECT_EQ(Run().result, RunResult::Unchanged);
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, DestinationInSourceTest,
+                         ::testing::Values("src/backups", "src/sub", "src"));
+
+TEST_F(MendedFaultTest, AFileCourseWhoseDestinationIsTheWatchedFolderIsNotAlwaysChanged) {
+    SetFileCourse("KobexProf A", {dir.Utf8("src/a.txt")}, DestinationValue("src"));
+    SetCountLimit("KobexProf A", 2);
+    ASSERT_EQ(Run().result, RunResult::Completed);
+    SetForceFlag(1);
+    context.m_now = Tick(8, 0, 0);
+    EXPECT_EQ(Run().result, RunResult::Unchanged);
+    WriteFileBytes(dir / "src/a.txt", "edited");
+    SetLastWrite(dir / "src/a.txt", Later());
+    EXPECT_EQ(Run().result, RunResult::Completed);
+    EXPECT_THAT(CopyFolders("src"), ElementsAre("KobexA20240305070809", "KobexA20240305080000"));
+}
+
+// Fault: deep folders beyond 260 characters were silently left out.
+TEST_F(MendedFaultTest, DeepFoldersAreCopiedAndTheirChangesSeen) {
+    fs::path deep = dir / "src";
+    for (int i = 0; i < 8; ++i) {
+        deep /= std::string(40, static_cast<char>('a' + i));
+    }
+    fs::create_directories(deep);
+    WriteFileBytes(deep / "far.txt", "far");
+    const fs::path relative = fs::relative(deep / "far.txt", dir / "src");
+    RunReport report = Run();
+    ASSERT_EQ(report.result, RunResult::Completed);
+    EXPECT_EQ(ReadFileBytes(platform::PathFromUtf8(report.copyFolder) / relative), "far");
+    WriteFileBytes(deep / "far.txt", "farther");
+    SetLastWrite(deep / "far.txt", Later());
+    SetForceFlag(1);
+    context.m_now = Tick(8, 0, 0);
+    report = Run();
+    ASSERT_EQ(report.result, RunResult::Completed);
+    EXPECT_EQ(ReadFileBytes(platform::PathFromUtf8(report.copyFolder) / relative), "farther");
+}
+
+}  // namespace
+}  // namespace harukopier::backup::testing

@@ -1,0 +1,406 @@
+// File operations of the copy engine on the real file system.
+
+#include "platform/file_ops.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "fakes/test_support.h"
+#include "platform/path_text.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace harukopier::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::Contains;
+using ::testing::IsSupersetOf;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+constexpr TimeValue kOldTime = 1087542000;  // 2004-06-18 07:00:00 UTC
+
+void SetLastWrite(const fs::path& path, TimeValue seconds) {
+    ASSERT_TRUE(SetLastWriteTime(Utf8FromPath(path), seconds).ok());
+}
+
+std::string Utf8(const fs::path& path) {
+    return Utf8FromPath(path);
+}
+
+bool IsReadOnly(const fs::path& path) {
+    return (fs::status(path).permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+// Symbolic links need a right that Windows (and Wine) may not give; elsewhere they must work.
+bool MakeSymlink(const fs::path& target, const fs::path& link, bool folder = false) {
+    std::error_code ec;
+    if (folder) {
+        fs::create_directory_symlink(target, link, ec);
+    } else {
+        fs::create_symlink(target, link, ec);
+    }
+#ifndef _WIN32
+    EXPECT_FALSE(ec) << ec.message();
+#endif
+    return !ec && fs::is_symlink(fs::symlink_status(link));
+}
+
+#define REQUIRE_SYMLINK(...)                                                      \
+    if (!MakeSymlink(__VA_ARGS__)) {                                              \
+        GTEST_SKIP() << "symbolic links cannot be created here (Windows rights)"; \
+    }
+
+std::vector<std::string> Names(const std::vector<FolderEntry>& entries) {
+    std::vector<std::string> names;
+    for (const auto& entry : entries) {
+        names.push_back(entry.name);
+    }
+    return names;
+}
+
+const FolderEntry* Find(const std::vector<FolderEntry>& entries, std::string_view name) {
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [&](const FolderEntry& entry) { return entry.name == name; });
+    return it == entries.end() ? nullptr : &*it;
+}
+
+// A path of nested folders well beyond 260 characters.
+fs::path DeepFolder(const TempDir& dir) {
+    fs::path deep = dir.path();
+    for (int i = 0; i < 8; ++i) {
+        deep /= std::string(40, static_cast<char>('a' + i));
+    }
+    return deep;
+}
+
+class FileOpsTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+// ---- listing ----
+
+TEST_F(FileOpsTest, ListFolderGivesEveryEntryWithItsKind) {
+    WriteFileBytes(dir / "file.txt", "x");
+    WriteFileBytes(dir / ".hidden", "h");
+    fs::create_directory(dir / "sub");
+    fs::create_directory(dir / "表ソ能");
+    auto listed = ListFolder(dir.Utf8());
+    ASSERT_TRUE(listed.ok()) << listed.error().Describe();
+    const auto& entries = listed.value();
+    EXPECT_THAT(Names(entries), IsSupersetOf({"file.txt", ".hidden", "sub", "表ソ能"}));
+    EXPECT_EQ(Find(entries, "file.txt")->kind, EntryKind::File);
+    EXPECT_EQ(Find(entries, "sub")->kind, EntryKind::Folder);
+    EXPECT_EQ(Find(entries, "表ソ能")->kind, EntryKind::Folder);
+    // The dots entries come as the OS yields them, so a caller can count them.
+    EXPECT_THAT(Names(entries), Contains("."));
+    EXPECT_THAT(Names(entries), Contains(".."));
+    EXPECT_EQ(entries.size(), 6U);
+}
+
+TEST_F(FileOpsTest, ListFolderWithTimesGivesLastWriteTimes) {
+    WriteFileBytes(dir / "old.txt", "x");
+    fs::create_directory(dir / "sub");
+    SetLastWrite(dir / "old.txt", kOldTime);
+    SetLastWrite(dir / "sub", kOldTime + 60);
+    auto listed = ListFolder(dir.Utf8(), ListDetail::WithTimes);
+    ASSERT_TRUE(listed.ok());
+    EXPECT_EQ(Find(listed.value(), "old.txt")->lastWrite, kOldTime);
+    EXPECT_EQ(Find(listed.value(), "sub")->lastWrite, kOldTime + 60);
+}
+
+TEST_F(FileOpsTest, ListFolderOfMissingFolderFailsWithNotFound) {
+    auto listed = ListFolder(dir.Utf8("missing"));
+    ASSERT_FALSE(listed.ok());
+    EXPECT_TRUE(listed.error().IsNotFound()) << listed.error().Describe();
+    EXPECT_EQ(listed.error().path, dir.Utf8("missing"));
+}
+
+TEST_F(FileOpsTest, ListFolderOfAFileFails) {
+    WriteFileBytes(dir / "file.txt", "x");
+    EXPECT_FALSE(ListFolder(dir.Utf8("file.txt")).ok());
+}
+
+// ---- inspection ----
+
+TEST_F(FileOpsTest, InspectGivesKindTimeAndIdentity) {
+    WriteFileBytes(dir / "a.txt", "x");
+    SetLastWrite(dir / "a.txt", kOldTime);
+    auto file = InspectEntry(dir.Utf8("a.txt"));
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(file.value().kind, EntryKind::File);
+    EXPECT_EQ(file.value().lastWrite, kOldTime);
+
+    auto folder = InspectEntry(dir.Utf8());
+    auto sameFolder = InspectFollowingLinks(JoinPath(dir.Utf8(), "."));
+    ASSERT_TRUE(folder.ok());
+    ASSERT_TRUE(sameFolder.ok());
+    EXPECT_EQ(folder.value().kind, EntryKind::Folder);
+    EXPECT_EQ(folder.value().identity, sameFolder.value().identity);
+    EXPECT_NE(folder.value().identity, file.value().identity);
+
+    auto missing = InspectEntry(dir.Utf8("missing"));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_TRUE(missing.error().IsNotFound());
+}
+
+TEST_F(FileOpsTest, LinksAreDescribedAsLinksUnlessFollowed) {
+    fs::create_directory(dir / "target");
+    REQUIRE_SYMLINK(dir / "target", dir / "link", true);
+    auto link = InspectEntry(dir.Utf8("link"));
+    ASSERT_TRUE(link.ok());
+    EXPECT_EQ(link.value().kind, EntryKind::Link);
+    auto followed = InspectFollowingLinks(dir.Utf8("link"));
+    ASSERT_TRUE(followed.ok());
+    EXPECT_EQ(followed.value().kind, EntryKind::Folder);
+    EXPECT_EQ(followed.value().identity, InspectEntry(dir.Utf8("target")).value().identity);
+    auto listed = ListFolder(dir.Utf8());
+    ASSERT_TRUE(listed.ok());
+    EXPECT_EQ(Find(listed.value(), "link")->kind, EntryKind::Link);
+}
+
+// ---- folders ----
+
+TEST_F(FileOpsTest, CreateFolderAcceptsAnExistingFolderOnly) {
+    EXPECT_TRUE(CreateFolder(dir.Utf8("new")).ok());
+    EXPECT_TRUE(fs::is_directory(dir / "new"));
+    EXPECT_TRUE(CreateFolder(dir.Utf8("new")).ok());
+    WriteFileBytes(dir / "file", "x");
+    EXPECT_FALSE(CreateFolder(dir.Utf8("file")).ok());
+    auto noParent = CreateFolder(dir.Utf8("missing/child"));
+    ASSERT_FALSE(noParent.ok());
+    EXPECT_TRUE(noParent.error().IsNotFound()) << noParent.error().Describe();
+}
+
+TEST_F(FileOpsTest, RemoveEmptyFolderRefusesAFolderWithEntries) {
+    fs::create_directory(dir / "full");
+    WriteFileBytes(dir / "full/a", "x");
+    EXPECT_FALSE(RemoveEmptyFolder(dir.Utf8("full")).ok());
+    EXPECT_TRUE(fs::exists(dir / "full/a"));
+    fs::create_directory(dir / "empty");
+    EXPECT_TRUE(RemoveEmptyFolder(dir.Utf8("empty")).ok());
+    EXPECT_FALSE(fs::exists(dir / "empty"));
+}
+
+// ---- copy ----
+
+TEST_F(FileOpsTest, CopyKeepsContentsTimeAndReadOnly) {
+    struct Case {
+        const char* name;
+        std::string contents;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"empty.txt", "", false},
+        {"small.txt", "hello", false},
+        {"large.bin", std::string(3 * 1024 * 1024 + 17, 'z'), false},
+        {"readonly.txt", "keep me", true},
+        {"ソース表.txt", "日本語", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path source = dir / c.name;
+        WriteFileBytes(source, c.contents);
+        SetLastWrite(source, kOldTime);
+        if (c.readOnly) {
+            fs::permissions(source, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                            fs::perm_options::remove);
+        }
+        const fs::path target = dir / (std::string("copy-") + c.name);
+        auto copied = CopyRegularFile(Utf8(source), Utf8(target));
+        ASSERT_TRUE(copied.ok()) << copied.error().Describe();
+        EXPECT_EQ(copied.value(), kOldTime);
+        EXPECT_EQ(ReadFileBytes(target), c.contents);
+        EXPECT_EQ(InspectEntry(Utf8(target)).value().lastWrite, kOldTime);
+        EXPECT_EQ(IsReadOnly(target), c.readOnly);
+    }
+}
+
+#ifndef _WIN32
+TEST_F(FileOpsTest, CopyKeepsPermissionBits) {
+    WriteFileBytes(dir / "script.sh", "#!/bin/sh\n");
+    fs::permissions(dir / "script.sh", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    ASSERT_TRUE(CopyRegularFile(dir.Utf8("script.sh"), dir.Utf8("copy.sh")).ok());
+    EXPECT_EQ(fs::status(dir / "copy.sh").permissions(),
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+#endif
+
+TEST_F(FileOpsTest, CopyReplacesAnExistingTargetEvenReadOnly) {
+    WriteFileBytes(dir / "new.txt", "new contents");
+    WriteFileBytes(dir / "target.txt", "old contents that are longer");
+    fs::permissions(dir / "target.txt",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    auto copied = CopyRegularFile(dir.Utf8("new.txt"), dir.Utf8("target.txt"));
+    ASSERT_TRUE(copied.ok()) << copied.error().Describe();
+    EXPECT_EQ(ReadFileBytes(dir / "target.txt"), "new contents");
+}
+
+TEST_F(FileOpsTest, CopyOfMissingSourceFailsAndCreatesNothing) {
+    auto copied = CopyRegularFile(dir.Utf8("missing.txt"), dir.Utf8("target.txt"));
+    ASSERT_FALSE(copied.ok());
+    EXPECT_TRUE(copied.error().IsNotFound()) << copied.error().Describe();
+    EXPECT_EQ(copied.error().path, dir.Utf8("missing.txt"));
+    EXPECT_FALSE(fs::exists(dir / "target.txt"));
+}
+
+TEST_F(FileOpsTest, CopyRefusesAFolderAsSource) {
+    fs::create_directory(dir / "folder");
+    auto copied = CopyRegularFile(dir.Utf8("folder"), dir.Utf8("target"));
+    EXPECT_FALSE(copied.ok());
+    EXPECT_FALSE(fs::exists(dir / "target"));
+}
+
+TEST_F(FileOpsTest, CopyIntoMissingFolderFails) {
+    WriteFileBytes(dir / "a.txt", "x");
+    auto copied = CopyRegularFile(dir.Utf8("a.txt"), dir.Utf8("missing/a.txt"));
+    ASSERT_FALSE(copied.ok());
+    EXPECT_FALSE(copied.error().reason.empty());
+}
+
+#ifndef _WIN32
+TEST_F(FileOpsTest, CopyRefusesAPipeWithoutWaitingForAWriter) {
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    auto copied = CopyRegularFile(dir.Utf8("pipe"), dir.Utf8("target"));
+    ASSERT_FALSE(copied.ok());
+    EXPECT_FALSE(fs::exists(dir / "target"));
+    auto listed = ListFolder(dir.Utf8());
+    ASSERT_TRUE(listed.ok());
+    EXPECT_EQ(Find(listed.value(), "pipe")->kind, EntryKind::Other);
+}
+
+TEST_F(FileOpsTest, CopyWritesThroughNoLinkAtTheTarget) {
+    WriteFileBytes(dir / "outside.txt", "outside");
+    WriteFileBytes(dir / "a.txt", "new");
+    ASSERT_TRUE(MakeSymlink(dir / "outside.txt", dir / "target.txt"));
+    ASSERT_TRUE(CopyRegularFile(dir.Utf8("a.txt"), dir.Utf8("target.txt")).ok());
+    EXPECT_EQ(ReadFileBytes(dir / "outside.txt"), "outside");
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir / "target.txt")));
+    EXPECT_EQ(ReadFileBytes(dir / "target.txt"), "new");
+}
+#endif
+
+TEST_F(FileOpsTest, CopyRefusesALinkAsSource) {
+    WriteFileBytes(dir / "real.txt", "x");
+    REQUIRE_SYMLINK(dir / "real.txt", dir / "link.txt");
+    EXPECT_FALSE(CopyRegularFile(dir.Utf8("link.txt"), dir.Utf8("copy.txt")).ok());
+    EXPECT_FALSE(fs::exists(dir / "copy.txt"));
+}
+
+// ---- links ----
+
+TEST_F(FileOpsTest, RecreateLinkKeepsTheLinkTextAndReplacesTheTarget) {
+    fs::create_directory(dir / "src");
+    fs::create_directory(dir / "dst");
+    WriteFileBytes(dir / "src/real.txt", "x");
+    REQUIRE_SYMLINK("real.txt", dir / "src/relative");
+    ASSERT_TRUE(MakeSymlink(".", dir / "src/loop", true));
+    WriteFileBytes(dir / "dst/relative", "stale");
+    for (const char* name : {"relative", "loop"}) {
+        SCOPED_TRACE(name);
+        auto made = RecreateLink(dir.Utf8(std::string("src/") + name), dir.Utf8(std::string("dst/") + name));
+        ASSERT_TRUE(made.ok()) << made.error().Describe();
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "dst" / name)));
+        EXPECT_EQ(fs::read_symlink(dir / "dst" / name), fs::read_symlink(dir / "src" / name));
+    }
+}
+
+TEST_F(FileOpsTest, RemoveLinkLeavesItsTargetAlone) {
+    fs::create_directory(dir / "target");
+    WriteFileBytes(dir / "target/keep.txt", "x");
+    REQUIRE_SYMLINK(dir / "target", dir / "link", true);
+    ASSERT_TRUE(RemoveLink(dir.Utf8("link")).ok());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "link")));
+    EXPECT_EQ(ReadFileBytes(dir / "target/keep.txt"), "x");
+}
+
+// ---- delete, rename, read-only ----
+
+TEST_F(FileOpsTest, RemoveFileDeletesAndReportsMissing) {
+    WriteFileBytes(dir / "a.txt", "x");
+    EXPECT_TRUE(RemoveFile(dir.Utf8("a.txt")).ok());
+    EXPECT_FALSE(fs::exists(dir / "a.txt"));
+    auto again = RemoveFile(dir.Utf8("a.txt"));
+    ASSERT_FALSE(again.ok());
+    EXPECT_TRUE(again.error().IsNotFound());
+}
+
+TEST_F(FileOpsTest, RenameMovesAndNeverReplaces) {
+    fs::create_directory(dir / "from");
+    WriteFileBytes(dir / "from/a", "x");
+    ASSERT_TRUE(RenameEntry(dir.Utf8("from"), dir.Utf8("to")).ok());
+    EXPECT_EQ(ReadFileBytes(dir / "to/a"), "x");
+    fs::create_directory(dir / "other");
+    EXPECT_FALSE(RenameEntry(dir.Utf8("other"), dir.Utf8("to")).ok());
+    EXPECT_TRUE(fs::exists(dir / "other"));
+    EXPECT_EQ(ReadFileBytes(dir / "to/a"), "x");
+    WriteFileBytes(dir / "f1", "1");
+    WriteFileBytes(dir / "f2", "2");
+    EXPECT_FALSE(RenameEntry(dir.Utf8("f1"), dir.Utf8("f2")).ok());
+    EXPECT_EQ(ReadFileBytes(dir / "f2"), "2");
+}
+
+TEST_F(FileOpsTest, ClearReadOnlyMakesAFileWritable) {
+    WriteFileBytes(dir / "ro.txt", "x");
+    fs::permissions(dir / "ro.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    ASSERT_TRUE(IsReadOnly(dir / "ro.txt"));
+    ASSERT_TRUE(ClearReadOnly(dir.Utf8("ro.txt")).ok());
+    EXPECT_FALSE(IsReadOnly(dir / "ro.txt"));
+    EXPECT_TRUE(ClearReadOnly(dir.Utf8("ro.txt")).ok());
+    EXPECT_FALSE(ClearReadOnly(dir.Utf8("missing")).ok());
+}
+
+// ---- long paths ----
+
+TEST_F(FileOpsTest, EveryOperationWorksBeyond260Characters) {
+    const fs::path deep = DeepFolder(dir);
+    ASSERT_GT(Utf8(deep).size(), 300U);
+    fs::path made = dir.path();
+    for (const auto& part : fs::relative(deep, dir.path())) {
+        made /= part;
+        ASSERT_TRUE(CreateFolder(Utf8(made)).ok()) << Utf8(made).size();
+    }
+    const std::string file = JoinPath(Utf8(deep), "file.txt");
+    ASSERT_TRUE(AppendToFile(file, "deep").ok());
+    auto copied = CopyRegularFile(file, JoinPath(Utf8(deep), "copy.txt"));
+    ASSERT_TRUE(copied.ok()) << copied.error().Describe();
+    auto listed = ListFolder(Utf8(deep), ListDetail::WithTimes);
+    ASSERT_TRUE(listed.ok());
+    EXPECT_THAT(Names(listed.value()), IsSupersetOf({"file.txt", "copy.txt"}));
+    EXPECT_EQ(InspectEntry(JoinPath(Utf8(deep), "copy.txt")).value().kind, EntryKind::File);
+    EXPECT_EQ(SizeOfFile(JoinPath(Utf8(deep), "copy.txt")).value(), 4U);
+    EXPECT_TRUE(RenameEntry(JoinPath(Utf8(deep), "copy.txt"), JoinPath(Utf8(deep), "moved.txt")).ok());
+    EXPECT_TRUE(RemoveFile(JoinPath(Utf8(deep), "moved.txt")).ok());
+    EXPECT_TRUE(RemoveFile(file).ok());
+    EXPECT_TRUE(RemoveEmptyFolder(Utf8(deep)).ok());
+}
+
+// ---- append ----
+
+TEST_F(FileOpsTest, AppendCreatesThenAppends) {
+    const std::string file = dir.Utf8("log.txt");
+    EXPECT_FALSE(SizeOfFile(file).ok());
+    ASSERT_TRUE(AppendToFile(file, "one\n").ok());
+    ASSERT_TRUE(AppendToFile(file, "two\n").ok());
+    EXPECT_EQ(ReadFileBytes(dir / "log.txt"), "one\ntwo\n");
+    EXPECT_EQ(SizeOfFile(file).value(), 8U);
+    EXPECT_FALSE(AppendToFile(dir.Utf8("missing/log.txt"), "x").ok());
+}
+
+}  // namespace
+}  // namespace harukopier::platform
