@@ -1,0 +1,35 @@
+#pragma once
+// The main window's texts and command ids, shared by both front ends.
+
+#include <string_view>
+
+namespace harukopier::app {
+
+// Tray icon.
+inline constexpr std::string_view kTrayTip = "Harukopier";
+inline constexpr int kTrayIconId = 123;
+inline constexpr int kTrayCallbackMessage = 1124;  // WM_USER + 100
+inline constexpr int kIconResourceId = 142;
+
+// Commands of the tray menu (the course commands are in settings::kCourses).
+inline constexpr int kCommandBackupNow = 32792;
+inline constexpr int kCommandAbout = 32778;
+inline constexpr int kCommandExit = 32779;
+inline constexpr int kCommandOk = 1;
+inline constexpr int kCommandCancel = 2;
+
+inline constexpr std::string_view kMenuBackupNow = "今すぐバックアップ\u3000!!";
+inline constexpr std::string_view kMenuAbout = "バージョン情報";
+inline constexpr std::string_view kMenuExit = "終了";
+
+// The version item that the main window adds to its system menu (string 101).
+inline constexpr int kSystemMenuAboutId = 16;
+inline constexpr std::string_view kSystemMenuAbout = "バージョン情報 Harukopier(&A)...";
+
+// Version box (dialog 100).
+inline constexpr std::string_view kVersionText = "Harukopier Version 1.04";
+
+// Exit confirmation (Yes/No, warning icon).
+inline constexpr std::string_view kExitConfirmation = "Harukopierを終了します。";
+
+}  // namespace harukopier::app

@@ -1,0 +1,122 @@
+#pragma once
+// What the main window's logic asks of a front end (the Win32 program, the Qt
+// program, or a test). Every call is made on the one user-interface thread. Calls
+// that are modal run a nested event loop, which keeps handing timer ticks, tray
+// events and commands to the main window until they return.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "backup/run_context.h"
+#include "schedule/timer_service.h"
+
+namespace harukopier::app {
+
+// The handlers of the main window. The front end delivers every event of its loop
+// here, from the moment it is connected until it is disconnected.
+class MainWindowEvents {
+public:
+    virtual ~MainWindowEvents() = default;
+    virtual void OnTimer(int id) = 0;
+    // `mouseMessage` uses the Win32 numbers (see tray_mouse below).
+    virtual void OnTrayNotify(int mouseMessage) = 0;
+    // A command of the main window (menu ids, 1 = OK, 2 = Cancel); false when it
+    // is none of its commands.
+    virtual bool OnCommand(int commandId) = 0;
+    // A system-menu command; false when the system's own handling should run.
+    virtual bool OnSysCommand(int commandId) = 0;
+};
+
+// Mouse messages of the tray icon, with their Win32 numbers.
+namespace tray_mouse {
+inline constexpr int kMove = 512;
+inline constexpr int kLeftButtonDown = 513;
+inline constexpr int kLeftButtonUp = 514;
+inline constexpr int kLeftButtonDoubleClick = 515;
+inline constexpr int kRightButtonDown = 516;
+inline constexpr int kRightButtonUp = 517;
+}  // namespace tray_mouse
+
+enum class BoxButtons { Ok, YesNo };
+enum class BoxIcon { Warning, Stop };
+enum class BoxAnswer { Ok, Yes, No };
+
+struct MessageBoxRequest {
+    std::string caption;  // the application title
+    std::string text;
+    BoxButtons buttons = BoxButtons::Ok;
+    BoxIcon icon = BoxIcon::Warning;
+};
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Shows a modal message box and returns the button that closed it (a Yes/No
+    // box closed otherwise answers No; an OK box answers Ok).
+    virtual BoxAnswer ShowMessageBox(const MessageBoxRequest& request) = 0;
+};
+
+struct MenuItem {
+    int commandId = 0;  // 0 for a separator
+    std::string text;
+    bool checked = false;
+    bool separator = false;
+};
+
+// A non-modal notification from the tray (balloon, desktop notification).
+struct Notice {
+    char courseLetter = 0;
+    int failures = 0;
+    std::string title;
+    std::string text;
+};
+
+class TrayIcon {
+public:
+    virtual ~TrayIcon() = default;
+    virtual void AddTrayIcon(std::string_view tip) = 0;
+    virtual void RemoveTrayIcon() = 0;
+    // Brings the program to the foreground, shows the popup menu at the pointer
+    // (right button tracks) and returns when it has closed: the chosen command id,
+    // or 0 when nothing was chosen.
+    virtual int ShowPopupMenu(std::span<const MenuItem> items) = 0;
+    // Shows a notification without waiting for it.
+    virtual void ShowNotice(const Notice& notice) = 0;
+};
+
+class ModalWindows {
+public:
+    virtual ~ModalWindows() = default;
+    // Builds the course settings dialog (CInidia with a view) for the letter,
+    // runs it modally and returns when it has closed, saved or cancelled.
+    virtual void RunCourseDialog(char courseLetter) = 0;
+    // Brings the open settings dialog of the course to the front.
+    virtual void RaiseCourseDialog(char courseLetter) = 0;
+    // Shows the version box modally: the program's icon, `text` and an OK button.
+    virtual void RunVersionBox(std::string_view text) = 0;
+};
+
+class EventLoop {
+public:
+    virtual ~EventLoop() = default;
+    // Sets where events go; null stops their delivery.
+    virtual void Connect(MainWindowEvents* window) = 0;
+    // Runs the main event loop until RequestQuit; returns at once when quitting was
+    // requested before (for example during the start-up backups).
+    virtual void RunEventLoop() = 0;
+    // Ends the main event loop once the handler that asks has returned.
+    virtual void RequestQuit() = 0;
+};
+
+// Everything together; a front end may implement all of it in one object.
+struct FrontEnd {
+    schedule::TimerService& timers;
+    backup::EventPump& pump;  // hands one waiting event on during a folder copy
+    MessageBoxes& boxes;
+    TrayIcon& tray;
+    ModalWindows& windows;
+    EventLoop& loop;
+};
+
+}  // namespace harukopier::app

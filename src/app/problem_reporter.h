@@ -1,0 +1,58 @@
+#pragma once
+// Tells the user what went wrong, without repeating and without stacking boxes.
+//
+// - A stored time that cannot be converted is shown once in a box (stop icon);
+//   again only after that course's keys have changed (converted in between, or
+//   other values). While a box or the popup menu is open, no box is opened on top:
+//   the report waits and is shown when it has closed.
+// - A run with failures raises a tray notification, but not twice in a row with
+//   the same result for the same course.
+// - Everything reported is also written to the run log, as are failed writes.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/front_end.h"
+#include "backup/run_log.h"
+#include "schedule/outcome.h"
+
+namespace harukopier::app {
+
+class ProblemReporter {
+public:
+    ProblemReporter(MessageBoxes& boxes, TrayIcon& tray, backup::RunLog& log, std::string caption);
+
+    void Take(const schedule::Outcome& outcome);
+
+    // A box that the user's own action asks for; shown even over an open box.
+    BoxAnswer Ask(std::string text, BoxButtons buttons);
+
+    // The popup menu is open between these two calls.
+    void MenuOpened() { ++m_openModals; }
+    void MenuClosed();
+
+    const std::string& caption() const { return m_caption; }
+
+private:
+    using FaultMemory = std::array<std::optional<settings::StoredTimeFields>, 7 * 3>;
+    static std::size_t Slot(const schedule::TimeFault& fault);
+    bool AlreadyTold(const schedule::TimeFault& fault) const;
+    void Forget(const schedule::Outcome& outcome);
+    void ShowFaults(const std::vector<schedule::TimeFault>& faults);
+    void ShowWaiting();
+    void Notify(const schedule::CourseRun& run);
+
+    MessageBoxes& m_boxes;
+    TrayIcon& m_tray;
+    backup::RunLog& m_log;
+    std::string m_caption;
+    std::string m_logFileName;
+    int m_openModals = 0;
+    FaultMemory m_told{};                        // fields last shown, per course and time group
+    std::vector<schedule::TimeFault> m_waiting;  // found while a box or the menu was open
+    std::array<std::optional<backup::RunResult>, 7> m_lastNotice{};
+};
+
+}  // namespace harukopier::app

@@ -1,0 +1,23 @@
+#pragma once
+// What the user is told about a course: a box for a stored time that stops its
+// runs, a notification for a run that did not copy everything.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/front_end.h"
+#include "schedule/outcome.h"
+
+namespace harukopier::app {
+
+// The text of a box for a stored time that cannot be converted: which course,
+// which keys with their stored values, and how to mend it.
+std::string TimeFaultText(const schedule::TimeFault& fault);
+
+// The notification for a run with failures; nullopt for a run that needs none
+// (copied everything, nothing new, already running, or stopped by a stored time,
+// which gets a box instead).
+std::optional<Notice> RunFailureNotice(const schedule::CourseRun& run, std::string_view logFileName);
+
+}  // namespace harukopier::app

@@ -1,0 +1,148 @@
+#include "app/tray_dlg.h"
+
+#include <utility>
+
+#include "app/app_texts.h"
+#include "app/tray_menu.h"
+#include "schedule/course_run.h"
+#include "settings/keys.h"
+
+namespace harukopier::app {
+
+namespace key = settings::key;
+
+CTrayDlg::CTrayDlg(TrayDlgServices services, FrontEnd frontEnd, std::string appTitle)
+    : m_services(services),
+      m_frontEnd(frontEnd),
+      m_scheduler({services.store, services.engine}, frontEnd.timers, services.clock),
+      m_reporter(frontEnd.boxes, frontEnd.tray, services.log, std::move(appTitle)) {
+    m_context.pump = &frontEnd.pump;
+}
+
+void CTrayDlg::WriteForceFlag(int value) {
+    platform::Status written =
+        m_services.store.WriteProfileInt(settings::kRootSection, settings::kForceFlagKey, value);
+    if (!written.ok()) {
+        schedule::Outcome failed;
+        failed.failedWrites.push_back(written.error());
+        m_reporter.Take(failed);
+    }
+}
+
+void CTrayDlg::OnInitDialog() {
+    m_frontEnd.tray.AddTrayIcon(kTrayTip);
+    m_context.m_now = m_services.clock.Now();
+    WriteForceFlag(1);
+    const schedule::Outcome startup = m_scheduler.RunStartupBackups(m_context);
+    m_scheduler.ArmActiveCourses();
+    WriteForceFlag(1);
+    m_pendingCourse = 0;
+    // Told only now, so that a box does not hold up the other courses' runs and timers.
+    m_reporter.Take(startup);
+}
+
+void CTrayDlg::OnTimer(int id) {
+    m_context.m_now = m_services.clock.Now();
+    const schedule::Outcome outcome = m_scheduler.OnTimer(id, m_context);
+    m_reporter.Take(outcome);
+}
+
+void CTrayDlg::OnTrayNotify(int mouseMessage) {
+    if (mouseMessage != tray_mouse::kRightButtonDown) {
+        return;
+    }
+    const std::vector<MenuItem> items = BuildTrayMenu(m_services.store);
+    m_reporter.MenuOpened();
+    const int chosen = m_frontEnd.tray.ShowPopupMenu(items);
+    m_reporter.MenuClosed();
+    if (chosen != 0) {
+        OnCommand(chosen);
+    }
+}
+
+bool CTrayDlg::OnCommand(int commandId) {
+    if (const settings::Course* course = settings::CourseByMenuCommand(commandId)) {
+        OnCourseCommand(*course);
+        return true;
+    }
+    switch (commandId) {
+        case kCommandBackupNow:
+            OnBackupNow();
+            return true;
+        case kCommandAbout:
+            OnAbout();
+            return true;
+        case kCommandExit:
+            OnExit();
+            return true;
+        case kCommandOk:
+        case kCommandCancel:
+            // Like a dialog's OK and Cancel: the main loop ends, the window goes.
+            m_frontEnd.loop.RequestQuit();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool CTrayDlg::OnSysCommand(int commandId) {
+    if ((commandId & ~0xF) != kSystemMenuAboutId) {
+        return false;
+    }
+    OnAbout();
+    return true;
+}
+
+void CTrayDlg::OnCourseCommand(const settings::Course& course) {
+    if (m_dialogOpen[static_cast<std::size_t>(course.index - 1)]) {
+        m_frontEnd.windows.RaiseCourseDialog(course.letter);
+        return;
+    }
+    m_scheduler.Disarm(course);
+    const int outer = m_pendingCourse;
+    m_pendingCourse = course.index;
+    OpenCourseSettings(course);
+    // A dialog opened inside another one closes first; the outer one is pending again.
+    m_pendingCourse = outer;
+}
+
+void CTrayDlg::OpenCourseSettings(const settings::Course& course) {
+    bool& open = m_dialogOpen[static_cast<std::size_t>(course.index - 1)];
+    open = true;
+    m_frontEnd.windows.RunCourseDialog(course.letter);
+    open = false;
+    // Each dialog re-arms its own course from what is stored now.
+    m_scheduler.Rearm(course);
+}
+
+void CTrayDlg::OnBackupNow() {
+    schedule::Outcome outcome;
+    for (const settings::Course& course : settings::kCourses) {
+        if (m_services.store.GetProfileInt(course.section, key::kAction, 0) != 1) {
+            continue;
+        }
+        WriteForceFlag(0);
+        schedule::RunCourse({m_services.store, m_services.engine}, m_context, course, outcome);
+    }
+    WriteForceFlag(1);
+    m_reporter.Take(outcome);
+}
+
+void CTrayDlg::OnExit() {
+    if (m_reporter.Ask(std::string(kExitConfirmation), BoxButtons::YesNo) == BoxAnswer::No) {
+        return;
+    }
+    m_frontEnd.tray.RemoveTrayIcon();
+    m_frontEnd.loop.RequestQuit();
+}
+
+void CTrayDlg::OnAbout() {
+    m_frontEnd.windows.RunVersionBox(kVersionText);
+}
+
+void CTrayDlg::OnDestroy() {
+    m_scheduler.DisarmAll();
+    m_frontEnd.tray.RemoveTrayIcon();
+}
+
+}  // namespace harukopier::app

@@ -1,0 +1,76 @@
+#pragma once
+// CTrayDlg: the hidden main window's logic, without a window of its own. It owns
+// the tick time, the run markers and the pending course, and handles start-up,
+// timer ticks, the tray icon and every command of its popup menu. The front end
+// turns real events into calls of these handlers.
+
+#include <array>
+#include <string>
+
+#include "app/front_end.h"
+#include "app/problem_reporter.h"
+#include "backup/backup_run.h"
+#include "backup/run_context.h"
+#include "backup/run_log.h"
+#include "platform/clock.h"
+#include "schedule/scheduler.h"
+#include "settings/course.h"
+#include "settings/profile_store.h"
+
+namespace harukopier::app {
+
+struct TrayDlgServices {
+    settings::ProfileStore& store;
+    backup::BackupEngine& engine;
+    backup::RunLog& log;
+    const platform::Clock& clock;
+};
+
+class CTrayDlg final : public MainWindowEvents {
+public:
+    // `appTitle` is the caption of every message box.
+    CTrayDlg(TrayDlgServices services, FrontEnd frontEnd, std::string appTitle);
+
+    // Adds the tray icon, sets m_now, writes the force flag 1, backs up the
+    // start-up courses A to G, arms the timers of every active course, writes the
+    // force flag 1 again and clears the pending course. The front end starts its
+    // event loop only after this returns.
+    void OnInitDialog();
+
+    // Sets m_now to the current time and runs the tick of timer `id`.
+    void OnTimer(int id) override;
+    // The right button opens the popup menu; every other mouse message does nothing.
+    void OnTrayNotify(int mouseMessage) override;
+    bool OnCommand(int commandId) override;
+    bool OnSysCommand(int commandId) override;
+
+    // Opens the settings dialog of the course with its timers stopped, and re-arms
+    // them when it has closed. A course whose dialog is open already is brought to
+    // the front instead.
+    void OnCourseCommand(const settings::Course& course);
+    // Backs up every active course, forced, in the order A to G.
+    void OnBackupNow();
+    // Asks "Harukopierを終了します。"; unless the answer is No, removes the tray
+    // icon and ends the main loop.
+    void OnExit();
+    void OnAbout();
+    // The window goes: the tray icon is removed and every timer stopped.
+    void OnDestroy();
+
+    backup::RunContext& context() { return m_context; }  // m_now, m_runMarkers
+    int pendingCourse() const { return m_pendingCourse; }
+
+private:
+    void OpenCourseSettings(const settings::Course& course);
+    void WriteForceFlag(int value);
+
+    TrayDlgServices m_services;
+    FrontEnd m_frontEnd;
+    backup::RunContext m_context;
+    int m_pendingCourse = 0;             // course whose dialog the menu opened last, 1..7; 0 = none
+    std::array<bool, 7> m_dialogOpen{};  // per course: its settings dialog is open
+    schedule::Scheduler m_scheduler;
+    ProblemReporter m_reporter;
+};
+
+}  // namespace harukopier::app

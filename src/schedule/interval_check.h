@@ -1,0 +1,24 @@
+#pragma once
+// The interval schedule: a course is backed up every N minutes or N hours,
+// counted from its interval reference time (keys yEar .. sEc).
+
+#include "backup/run_context.h"
+#include "schedule/check_services.h"
+#include "schedule/outcome.h"
+#include "schedule/tick_memory.h"
+#include "settings/course.h"
+
+namespace harukopier::schedule {
+
+// Runs on a tick of the course's interval timer, with context.m_now set to the
+// tick time. The period P comes from the course's keys (hours win when both radio
+// keys are on; P = 0 means off). With E the whole minutes from the reference time
+// to the tick, the course is due when a multiple of P was reached since the
+// previous tick of this timer (on its first tick after arming: when E % P == 0).
+// A due course is backed up and its reference time set to m_now as it stands
+// after the run. A reference time that cannot be converted runs and writes
+// nothing and comes back as a fault.
+Outcome CheckIntervalSchedule(CheckServices services, backup::RunContext& context, CourseTickMemory& memory,
+                              const settings::Course& course);
+
+}  // namespace harukopier::schedule

@@ -1,0 +1,136 @@
+// What the user is told: boxes for stored times that stop a course, once and
+// never stacked; notifications for runs with failures.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app_texts.h"
+#include "core/app/tray_dlg_fixture.h"
+#include "platform/path_text.h"
+
+namespace harukopier::app {
+namespace {
+
+using testing::CourseOf;
+namespace key = settings::key;
+
+class ReportsTest : public TrayDlgTest {
+protected:
+    // C backs up every minute; D every N + 1 days at 9:00. Neither has a reference time.
+    void SetUp() override {
+        TrayDlgTest::SetUp();
+        world.MakeFolderCourse(CourseOf('C'));
+        world.Set(CourseOf('C'),
+                  {{key::kByInterval, "1"}, {key::kIntervalMinutes, "1"}, {key::kIntervalCount, "1"}});
+        world.MakeFolderCourse(CourseOf('D'));
+        world.Set(CourseOf('D'), {{key::kByDay, "1"}, {key::kEveryNDays, "1"}, {key::kHour, "9"}});
+        dlg.OnInitDialog();
+    }
+
+    void Tick(int id) {
+        clock.Advance(1);
+        front.Fire(id);
+    }
+};
+
+TEST_F(ReportsTest, AnUnconvertibleReferenceIsToldOnceUntilItsKeysChange) {
+    for (int i = 0; i < 5; ++i) {
+        Tick(3);
+    }
+    ASSERT_EQ(front.boxes.size(), 1U);
+    EXPECT_EQ(front.boxes[0].icon, BoxIcon::Stop);
+    EXPECT_NE(front.boxes[0].text.find("C\u3000コース"), std::string::npos);
+    EXPECT_NE(front.boxes[0].text.find("yEar, mOn"), std::string::npos);
+    EXPECT_TRUE(world.CopyFolders(CourseOf('C')).empty());
+    EXPECT_EQ(world.Int(CourseOf('C'), "yEar"), -999) << "nothing written";
+
+    world.Set(CourseOf('C'), {{"yEar", "1800"}});  // other values, still unconvertible
+    Tick(3);
+    Tick(3);
+    EXPECT_EQ(front.boxes.size(), 2U);
+
+    world.SetTime(CourseOf('C'), settings::kIntervalReferenceKeys, clock.Now());
+    Tick(3);
+    EXPECT_EQ(front.boxes.size(), 2U);
+    // The same bad values as in the second box come back.
+    world.Set(CourseOf('C'),
+              {{"yEar", "1800"}, {"mOn", "0"}, {"dAy", "0"}, {"hOu", "0"}, {"mIn", "0"}, {"sEc", "0"}});
+    Tick(3);
+    EXPECT_EQ(front.boxes.size(), 3U);
+}
+
+TEST_F(ReportsTest, ABoxIsNeverOpenedOverAnOpenOne) {
+    int ticksInsideBox = 0;
+    front.whileBoxOpen = [&](const MessageBoxRequest&) {
+        // The box's own loop keeps delivering ticks of every course.
+        for (int i = 0; i < 3; ++i) {
+            ++ticksInsideBox;
+            Tick(3);
+            Tick(44);
+        }
+    };
+    Tick(3);
+
+    EXPECT_EQ(front.deepestBoxes, 1);
+    ASSERT_EQ(front.boxes.size(), 2U) << "D's fault waited until C's box had closed";
+    EXPECT_NE(front.boxes[0].text.find("C\u3000コース"), std::string::npos);
+    EXPECT_NE(front.boxes[1].text.find("D\u3000コース"), std::string::npos);
+    EXPECT_NE(front.boxes[1].text.find("yEar2"), std::string::npos);
+
+    front.whileBoxOpen = nullptr;
+    for (int i = 0; i < 5; ++i) {
+        Tick(44);
+    }
+    EXPECT_EQ(front.boxes.size(), 2U);
+}
+
+TEST_F(ReportsTest, NoBoxOpensOverThePopupMenu) {
+    front.whileMenuOpen = [&] {
+        Tick(3);
+        EXPECT_TRUE(front.boxes.empty());
+    };
+    dlg.OnTrayNotify(tray_mouse::kRightButtonDown);
+    EXPECT_EQ(front.boxes.size(), 1U) << "shown once the menu had closed";
+}
+
+TEST_F(ReportsTest, ARunWithFailuresRaisesANoticeButNotTwiceInARow) {
+    // E backs up two listed files, one of which is missing.
+    const settings::Course& e = CourseOf('E');
+    testing::WriteFileBytes(world.dir / "present.txt", "here");
+    std::filesystem::create_directories(world.Destination(e));
+    const std::string list =
+        world.dir.Utf8("present.txt") + std::string(settings::kListSeparator) + world.dir.Utf8("missing.txt");
+    world.Set(e,
+              {{key::kAction, "1"},
+               {key::kSourceIsFiles, "1"},
+               {key::kSource, list},
+               {key::kDestination, platform::Utf8FromPath(world.Destination(e)) + platform::kPathSeparator}});
+
+    dlg.OnCommand(kCommandBackupNow);
+    ASSERT_EQ(front.notices.size(), 1U);
+    EXPECT_EQ(front.notices[0].courseLetter, 'E');
+    EXPECT_GE(front.notices[0].failures, 1);
+    EXPECT_NE(front.notices[0].title.find("E\u3000コース"), std::string::npos);
+    EXPECT_NE(front.notices[0].text.find("Harukopier.log"), std::string::npos);
+
+    clock.Advance(60);
+    dlg.OnTimer(99);
+    dlg.OnCommand(kCommandBackupNow);
+    EXPECT_EQ(front.notices.size(), 1U) << "the same failure again is not news";
+
+    testing::WriteFileBytes(world.dir / "missing.txt", "now here");
+    clock.Advance(60);
+    dlg.OnTimer(99);
+    dlg.OnCommand(kCommandBackupNow);
+    std::filesystem::remove(world.dir / "missing.txt");
+    clock.Advance(60);
+    dlg.OnTimer(99);
+    dlg.OnCommand(kCommandBackupNow);
+    EXPECT_EQ(front.notices.size(), 2U) << "after a good run a failure is news again";
+    EXPECT_TRUE(front.boxes.empty()) << "a notice, not a box";
+}
+
+}  // namespace
+}  // namespace harukopier::app

@@ -1,0 +1,140 @@
+// Start-up runs, timer arming and tick dispatch of the seven courses.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/schedule/backup_world.h"
+#include "fakes/fake_clock.h"
+#include "fakes/fake_timers.h"
+#include "fakes/test_support.h"
+#include "schedule/scheduler.h"
+#include "settings/keys.h"
+
+namespace harukopier::schedule {
+namespace {
+
+using platform::TimeValue;
+using testing::CourseOf;
+using testing::Local;
+namespace key = settings::key;
+
+class SchedulerTest : public ::testing::Test {
+protected:
+    std::string Letters(const Outcome& outcome) const {
+        std::string letters;
+        for (const CourseRun& run : outcome.runs) {
+            letters += run.course->letter;
+        }
+        return letters;
+    }
+
+    testing::ScopedTimeZone zone{"JST-9"};
+    testing::BackupWorld world;
+    testing::FakeClock clock{Local(2024, 7, 1, 8, 59, 59)};
+    testing::FakeTimers timers;
+    Scheduler scheduler{{world.store, world.engine}, timers, clock};
+    backup::RunContext context;
+};
+
+TEST_F(SchedulerTest, StartupRunsActiveStartupCoursesInOrderAndGoesOnPastABadOne) {
+    for (const settings::Course& course : settings::kCourses) {
+        world.MakeFolderCourse(course);
+        world.Set(course, {{key::kAtStartup, "1"}});
+    }
+    world.Set(CourseOf('B'), {{key::kAction, "0"}});     // start-up check alone is not enough
+    world.Set(CourseOf('C'), {{key::kAtStartup, "0"}});  // active alone is not enough
+    world.Set(CourseOf('E'), {{key::kAction, "2"}});     // only 1 counts as active
+    world.Set(CourseOf('D'), {{"_yEar", "1900"}, {"_mOn", "1"}, {"_dAy", "1"}});
+    context.m_now = clock.Now();
+
+    const Outcome outcome = scheduler.RunStartupBackups(context);
+
+    EXPECT_EQ(Letters(outcome), "ADFG");
+    ASSERT_EQ(outcome.faults.size(), 1U);
+    EXPECT_EQ(outcome.faults[0].course, &CourseOf('D'));
+    EXPECT_EQ(outcome.faults[0].which, StoredTime::RecordedSource);
+    EXPECT_EQ(world.CopyFolders(CourseOf('G')), std::vector<std::string>{"KobexG20240701085959"});
+    EXPECT_TRUE(world.CopyFolders(CourseOf('C')).empty());
+    EXPECT_TRUE(timers.calls.empty()) << "start-up runs arm nothing";
+}
+
+TEST_F(SchedulerTest, ArmsIntervalThenDayTimerOfEveryActiveCourse) {
+    world.Set(CourseOf('A'), {{key::kAction, "1"}});
+    world.Set(CourseOf('B'), {{key::kAction, "2"}});
+    world.Set(CourseOf('C'), {{key::kAction, "1"}});
+    world.Set(CourseOf('G'), {{key::kAction, "1"}});
+    scheduler.ArmActiveCourses();
+    EXPECT_EQ(timers.calls, (std::vector<std::string>{"arm 1 60000", "arm 11 1000", "arm 3 60000",
+                                                      "arm 33 1000", "arm 7 60000", "arm 77 1000"}));
+}
+
+TEST_F(SchedulerTest, DispatchesTicksByTimerId) {
+    // Every course: interval of one minute (due on every first tick) and every day
+    // at 9:00, armed at 08:59:59 and ticked at 09:00:00.
+    for (const settings::Course& course : settings::kCourses) {
+        world.MakeFolderCourse(course, 0);
+        world.Set(course, {{key::kByInterval, "1"},
+                           {key::kIntervalMinutes, "1"},
+                           {key::kIntervalCount, "1"},
+                           {key::kByDay, "1"},
+                           {key::kEveryDay, "1"},
+                           {key::kHour, "9"}});
+        world.SetTime(course, settings::kIntervalReferenceKeys, Local(2024, 7, 1, 8, 0, 0));
+    }
+    scheduler.ArmActiveCourses();
+    context.m_now = Local(2024, 7, 1, 9, 0, 0);
+    struct DispatchCase {
+        int id;
+        const char* ran;
+    };
+    const DispatchCase cases[] = {{1, "A"}, {7, "G"}, {11, "A"}, {44, "D"}, {77, "G"}, {0, ""},
+                                  {8, ""},  {12, ""}, {88, ""},  {-11, ""}, {110, ""}, {1008, ""}};
+    for (const DispatchCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(Letters(scheduler.OnTimer(c.id, context)), c.ran);
+    }
+}
+
+TEST_F(SchedulerTest, RearmStartsTheDayTimerOneSecondAfterTheIntervalTimer) {
+    const settings::Course& course = CourseOf('C');
+    world.MakeFolderCourse(course, 0);
+    world.Set(course, {{key::kByDay, "1"}, {key::kEveryDay, "1"}, {key::kHour, "9"}});
+    scheduler.Disarm(course);
+    EXPECT_EQ(timers.calls, (std::vector<std::string>{"kill 3", "kill 33", "kill 1003"}));
+    timers.calls.clear();
+
+    clock.Set(Local(2024, 7, 1, 8, 59, 58));
+    EXPECT_TRUE(scheduler.Rearm(course));
+    EXPECT_EQ(timers.calls, (std::vector<std::string>{"arm 3 60000", "arm 1003 1000"}));
+    timers.calls.clear();
+
+    clock.Advance(1);
+    context.m_now = clock.Now();
+    EXPECT_TRUE(scheduler.OnTimer(1003, context).runs.empty());
+    EXPECT_EQ(timers.calls, (std::vector<std::string>{"kill 1003", "arm 33 1000"}));
+
+    // The day timer counts from its arming at 08:59:59: 09:00:00 is still ahead.
+    context.m_now = Local(2024, 7, 1, 9, 0, 0);
+    EXPECT_EQ(Letters(scheduler.OnTimer(33, context)), "C");
+}
+
+TEST_F(SchedulerTest, RearmLeavesAnInactiveCourseWithoutTimers) {
+    world.Set(CourseOf('E'), {{key::kAction, "0"}});
+    EXPECT_FALSE(scheduler.Rearm(CourseOf('E')));
+    EXPECT_TRUE(timers.calls.empty());
+}
+
+TEST_F(SchedulerTest, AnHourThatPassedBeforeTheArmingDoesNotRun) {
+    const settings::Course& course = CourseOf('F');
+    world.MakeFolderCourse(course, 0);
+    world.Set(course, {{key::kByDay, "1"}, {key::kEveryDay, "1"}, {key::kHour, "9"}});
+    clock.Set(Local(2024, 7, 1, 9, 0, 0));
+    scheduler.ArmActiveCourses();
+    context.m_now = Local(2024, 7, 1, 9, 0, 1);
+    EXPECT_TRUE(scheduler.OnTimer(66, context).runs.empty());
+}
+
+}  // namespace
+}  // namespace harukopier::schedule

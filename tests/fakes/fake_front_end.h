@@ -1,0 +1,169 @@
+#pragma once
+// A front end without a window system: records every call in order, keeps the
+// armed timers, and lets a test script the answers of boxes and menus and what
+// happens while a modal window is open or a folder copy hands events on.
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/front_end.h"
+
+namespace harukopier::testing {
+
+class FakeFrontEnd final : public schedule::TimerService,
+                           public backup::EventPump,
+                           public app::MessageBoxes,
+                           public app::TrayIcon,
+                           public app::ModalWindows,
+                           public app::EventLoop {
+public:
+    app::FrontEnd frontEnd() { return {*this, *this, *this, *this, *this, *this}; }
+
+    // --- what happened -------------------------------------------------------
+    std::vector<std::string> calls;                 // "arm 1 60000", "kill 11", "box ...", ...
+    std::map<int, int> armed;                       // timer id -> period
+    std::vector<app::MessageBoxRequest> boxes;      // every box, in order
+    std::vector<std::vector<app::MenuItem>> menus;  // every popup menu, in order
+    std::vector<app::Notice> notices;
+    std::vector<char> courseDialogs;  // letters, in the order opened
+    std::vector<char> raised;
+    std::vector<std::string> versionBoxes;
+    bool trayIconShown = false;
+    bool quitRequested = false;
+    int pumps = 0;
+    int openBoxes = 0;
+    int deepestBoxes = 0;
+    app::MainWindowEvents* window = nullptr;
+
+    // --- scripts ---------------------------------------------------------------
+    std::deque<app::BoxAnswer> boxAnswers;  // default: Ok / Yes
+    std::function<void(const app::MessageBoxRequest&)> whileBoxOpen;
+    std::deque<int> menuChoices;  // default: 0 (closed without a choice)
+    std::function<void()> whileMenuOpen;
+    std::function<void(char)> whileCourseDialogOpen;
+    std::function<void()> onPump;
+    std::function<void()> loopScript;  // what the main loop delivers
+
+    // Delivers a tick of an armed timer to the connected window.
+    void Fire(int id) {
+        if (armed.count(id) != 0 && window != nullptr) {
+            window->OnTimer(id);
+        }
+    }
+    bool IsArmed(int id) const { return armed.count(id) != 0; }
+    int CountCalls(std::string_view prefix) const {
+        int n = 0;
+        for (const std::string& call : calls) {
+            n += call.rfind(prefix, 0) == 0 ? 1 : 0;
+        }
+        return n;
+    }
+
+    // --- TimerService ---------------------------------------------------------
+    void Arm(int id, int periodMs) override {
+        armed[id] = periodMs;
+        calls.push_back("arm " + std::to_string(id) + " " + std::to_string(periodMs));
+    }
+    void Kill(int id) override {
+        armed.erase(id);
+        calls.push_back("kill " + std::to_string(id));
+    }
+
+    // --- EventPump ----------------------------------------------------------------
+    void PumpOne() override {
+        ++pumps;
+        if (onPump) {
+            onPump();
+        }
+    }
+
+    // --- MessageBoxes -----------------------------------------------------------
+    app::BoxAnswer ShowMessageBox(const app::MessageBoxRequest& request) override {
+        boxes.push_back(request);
+        calls.push_back("box " + request.text);
+        ++openBoxes;
+        deepestBoxes = std::max(deepestBoxes, openBoxes);
+        if (whileBoxOpen) {
+            whileBoxOpen(request);
+        }
+        --openBoxes;
+        app::BoxAnswer answer =
+            request.buttons == app::BoxButtons::YesNo ? app::BoxAnswer::Yes : app::BoxAnswer::Ok;
+        if (!boxAnswers.empty()) {
+            answer = boxAnswers.front();
+            boxAnswers.pop_front();
+        }
+        return answer;
+    }
+
+    // --- TrayIcon -----------------------------------------------------------------
+    void AddTrayIcon(std::string_view tip) override {
+        trayIconShown = true;
+        calls.push_back("tray add " + std::string(tip));
+    }
+    void RemoveTrayIcon() override {
+        trayIconShown = false;
+        calls.push_back("tray remove");
+    }
+    int ShowPopupMenu(std::span<const app::MenuItem> items) override {
+        menus.emplace_back(items.begin(), items.end());
+        calls.push_back("menu");
+        if (whileMenuOpen) {
+            whileMenuOpen();
+        }
+        int choice = 0;
+        if (!menuChoices.empty()) {
+            choice = menuChoices.front();
+            menuChoices.pop_front();
+        }
+        return choice;
+    }
+    void ShowNotice(const app::Notice& notice) override {
+        notices.push_back(notice);
+        calls.push_back(std::string("notice ") + notice.courseLetter);
+    }
+
+    // --- ModalWindows -----------------------------------------------------------
+    void RunCourseDialog(char courseLetter) override {
+        courseDialogs.push_back(courseLetter);
+        calls.push_back(std::string("course dialog ") + courseLetter);
+        if (whileCourseDialogOpen) {
+            whileCourseDialogOpen(courseLetter);
+        }
+        calls.push_back(std::string("course dialog closed ") + courseLetter);
+    }
+    void RaiseCourseDialog(char courseLetter) override {
+        raised.push_back(courseLetter);
+        calls.push_back(std::string("raise ") + courseLetter);
+    }
+    void RunVersionBox(std::string_view text) override {
+        versionBoxes.emplace_back(text);
+        calls.push_back("version box");
+    }
+
+    // --- EventLoop ----------------------------------------------------------------
+    void Connect(app::MainWindowEvents* target) override {
+        window = target;
+        calls.push_back(target ? "connect" : "disconnect");
+    }
+    void RunEventLoop() override {
+        calls.push_back("loop");
+        if (!quitRequested && loopScript) {
+            loopScript();
+        }
+        calls.push_back("loop ended");
+    }
+    void RequestQuit() override {
+        quitRequested = true;
+        calls.push_back("quit");
+    }
+};
+
+}  // namespace harukopier::testing
