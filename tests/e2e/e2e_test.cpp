@@ -1,0 +1,253 @@
+// The real program, started as a user starts it (no desktop here: headless on the
+// offscreen platform), with its own settings folder and, where a schedule is
+// tested, libfaketime moving its clock.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fakes/test_support.h"
+#include "program_run.h"
+
+namespace harukopier::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFileBytes;
+using testing::WriteFileBytes;
+
+// Seconds since midnight of a copy folder's time stamp: "KobexA20260105090000" -> 32400.
+int SecondOfDay(const std::string& copyFolder) {
+    const std::string time = copyFolder.substr(copyFolder.size() - 6);
+    return std::stoi(time.substr(0, 2)) * 3600 + std::stoi(time.substr(2, 2)) * 60 +
+           std::stoi(time.substr(4, 2));
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(m_box / "source/sub/深い");
+        fs::create_directories(m_box / "dest");
+        WriteFileBytes(m_box / "source/a.txt", "alpha");
+        WriteFileBytes(m_box / "source/sub/b.txt", "beta");
+        WriteFileBytes(m_box / "source/sub/深い/春.txt", "haru");
+    }
+
+    void RequireFaketime() {
+        if (LibFaketime().empty()) {
+            GTEST_SKIP() << "libfaketime is not installed";
+        }
+    }
+
+    // Course A: active, the folder `source` into `dest`, with `more` key lines.
+    void WriteCourseA(const std::string& more) {
+        m_box.WriteSettings(
+            "[KobexProf A]\npage1_action=1\npage1_radi_file=0\npage1_radi_folder=1\npage1_edi_moto=" +
+            m_box.Utf8("source") + "\npage1_edi_saki=" + m_box.Utf8("dest") + "/\n" + more);
+    }
+
+    RunningProgram& Start(const std::optional<FakeTime>& time = std::nullopt) {
+        m_programs.push_back(std::make_unique<RunningProgram>(m_box, time, m_box / "stderr.txt"));
+        EXPECT_TRUE(m_programs.back()->started());
+        return *m_programs.back();
+    }
+
+    // The program has finished its start-up once it has written its note.
+    bool Started() const {
+        return ReadFileBytes(m_box / "stderr.txt").find("settings:") != std::string::npos;
+    }
+
+    void Stop(RunningProgram& program) {
+        program.Signal(SIGTERM);
+        const std::optional<int> status = program.WaitForExit();
+        ASSERT_TRUE(status.has_value()) << "the program did not end after SIGTERM";
+        EXPECT_EQ(*status, 0);
+    }
+
+    // Adds a file to the source folder, which changes the folder's own time, so
+    // the next scheduled run does not skip it as unchanged.
+    void TouchSource(int n) {
+        WriteFileBytes(m_box / ("source/new" + std::to_string(n) + ".txt"), std::to_string(n));
+    }
+
+    Sandbox m_box;
+    std::vector<std::unique_ptr<RunningProgram>> m_programs;
+};
+
+TEST_F(ProgramTest, StartupBackupCopiesTheFolderTreeAndRecordsTheSourceTime) {
+    RequireFaketime();
+    WriteCourseA("page2_kido_che=1\n");
+    RunningProgram& program = Start(FakeTime{"2026-01-05 08:59:58"});
+    // The run is over once it has recorded the source time.
+    ASSERT_TRUE(WaitUntil([&] {
+        return Started() && CopyFolders(m_box / "dest").size() == 1 &&
+               m_box.ReadSettings().find("_sEc=") != std::string::npos;
+    }));
+    const std::string copy = CopyFolders(m_box / "dest").front();
+    EXPECT_TRUE(copy.starts_with("KobexA20260105")) << copy;
+    EXPECT_GE(SecondOfDay(copy), 8 * 3600 + 59 * 60 + 58) << copy;
+    const fs::path copied = m_box / "dest" / copy;
+    EXPECT_EQ(ReadFileBytes(copied / "a.txt"), "alpha");
+    EXPECT_EQ(ReadFileBytes(copied / "sub/b.txt"), "beta");
+    EXPECT_EQ(ReadFileBytes(copied / "sub/深い/春.txt"), "haru");
+    EXPECT_FALSE(fs::exists(copied / "source"));  // the contents, not the folder itself
+
+    const std::string settings = m_box.ReadSettings();
+    for (const char* key : {"_yEar=", "_mOn=", "_dAy=", "_hOu=", "_mIn=", "_sEc="}) {
+        EXPECT_NE(settings.find(key), std::string::npos) << key << " in\n" << settings;
+    }
+    const std::size_t root = settings.find("[Kobex_root]");
+    ASSERT_NE(root, std::string::npos) << settings;
+    EXPECT_NE(settings.find("flag=1", root), std::string::npos) << settings;
+    Stop(program);
+    EXPECT_NE(ReadFileBytes(m_box.logFile()).find(copy), std::string::npos);
+}
+
+TEST_F(ProgramTest, DayScheduleAtNineRunsExactlyOnceAcrossTheHour) {
+    RequireFaketime();
+    WriteCourseA("page2_hi_che=1\npage2_hi_che_all_radi=1\npage2_hi_che_hi_com=9\n");
+    const auto started = std::chrono::steady_clock::now();
+    RunningProgram& program = Start(FakeTime{"2026-01-05 08:59:58"});
+    ASSERT_TRUE(WaitUntil([&] { return !CopyFolders(m_box / "dest").empty(); }));
+    // Let the program's clock pass 09:00:05 with time to spare (it runs at real speed).
+    WaitUntil([&] { return std::chrono::steady_clock::now() - started > 10s; });
+    ASSERT_TRUE(program.running());
+    Stop(program);
+    const std::vector<std::string> copies = CopyFolders(m_box / "dest");
+    ASSERT_EQ(copies.size(), 1U);
+    EXPECT_TRUE(copies.front().starts_with("KobexA2026010509")) << copies.front();
+    EXPECT_LT(SecondOfDay(copies.front()), 9 * 3600 + 60) << copies.front();
+}
+
+TEST_F(ProgramTest, OneMinuteIntervalRunsOnceEveryMinute) {
+    RequireFaketime();
+    WriteCourseA(
+        "page2_jikan_che=1\npage2_jikan_che_com=1\npage2_jikan_che_hun_radi=1\npage2_jikan_che_jikan_radi=0\n"
+        "yEar=2026\nmOn=01\ndAy=05\nhOu=10\nmIn=00\nsEc=00\n");
+    // One program minute per real second.
+    RunningProgram& program = Start(FakeTime{"2026-01-05 10:00:00", 60});
+    std::set<std::string> seen;
+    for (int run = 1; run <= 5; ++run) {
+        ASSERT_TRUE(WaitUntil([&] {
+            return CopyFolders(m_box / "dest").size() == static_cast<std::size_t>(run);
+        })) << "run "
+            << run << " did not come";
+        TouchSource(run);
+    }
+    Stop(program);
+    const std::vector<std::string> copies = CopyFolders(m_box / "dest");
+    ASSERT_GE(copies.size(), 5U);
+    for (std::size_t i = 1; i < copies.size(); ++i) {
+        const int gap = SecondOfDay(copies[i]) - SecondOfDay(copies[i - 1]);
+        // Never twice in a minute; a late source change may skip a minute. The
+        // program's clock runs 60 times faster than the machine's, so a tick that a
+        // busy machine delays by 0.25 s shows as 15 s late.
+        EXPECT_GE(gap, 45) << copies[i - 1] << " -> " << copies[i];
+        const int offMinute = std::min(gap % 60, 60 - gap % 60);
+        EXPECT_LE(offMinute, 15) << copies[i - 1] << " -> " << copies[i];
+    }
+    // The reference time moved with the runs.
+    EXPECT_EQ(m_box.ReadSettings().find("mIn=00"), std::string::npos);
+}
+
+TEST_F(ProgramTest, CountLimitThreeKeepsThreeCopiesAfterFiveRuns) {
+    RequireFaketime();
+    WriteCourseA(
+        "page2_jikan_che=1\npage2_jikan_che_com=1\npage2_jikan_che_hun_radi=1\n"
+        "yEar=2026\nmOn=01\ndAy=05\nhOu=10\nmIn=00\nsEc=00\npage3_kaisu_che=1\npage3_kaisu_com=3\n");
+    RunningProgram& program = Start(FakeTime{"2026-01-05 10:00:00", 60});
+    std::set<std::string> seen;
+    for (int run = 1; run <= 5; ++run) {
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const std::string& name : CopyFolders(m_box / "dest")) {
+                seen.insert(name);
+            }
+            return seen.size() == static_cast<std::size_t>(run);
+        })) << "run "
+            << run << " did not come";
+        if (run < 5) {
+            TouchSource(run);
+        }
+    }
+    // No sixth run can come (the source stays as it is); let the last one settle.
+    WaitUntil([&] { return CopyFolders(m_box / "dest").size() <= 3; });
+    Stop(program);
+    const std::vector<std::string> kept = CopyFolders(m_box / "dest");
+    const std::vector<std::string> newest(std::next(seen.begin(), 2), seen.end());
+    EXPECT_EQ(kept, newest);
+}
+
+TEST_F(ProgramTest, SecondInstanceEndsAtOnceAndChangesNothing) {
+    WriteCourseA("page2_kido_che=1\n");
+    RunningProgram& first = Start();
+    // Started, and the start-up run has written its log line.
+    ASSERT_TRUE(WaitUntil([&] {
+        return Started() && testing::ReadFileBytes(m_box.logFile()).find("KobexA") != std::string::npos;
+    }));
+    const std::string settingsBefore = m_box.ReadSettings();
+    const std::string logBefore = ReadFileBytes(m_box.logFile());
+    TouchSource(1);  // a second start-up run would copy now
+
+    RunningProgram second(m_box, std::nullopt, m_box / "second-stderr.txt");
+    const std::optional<int> status = second.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "the second copy did not end";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(ReadFileBytes(m_box / "second-stderr.txt"), "");  // silently
+    EXPECT_EQ(m_box.ReadSettings(), settingsBefore);
+    EXPECT_EQ(ReadFileBytes(m_box.logFile()), logBefore);
+    EXPECT_EQ(CopyFolders(m_box / "dest").size(), 1U);
+    EXPECT_TRUE(first.running());
+    Stop(first);
+}
+
+TEST_F(ProgramTest, HandDamagedSettingsFileDoesNotStopTheProgram) {
+    std::string damaged =
+        "\xEF\xBB\xBF\x01\x02\xFF\xFEgarbage without brackets\n[KobexProf A\npage1_action=1\n";
+    damaged += "[KobexProf C]\npage1_action=1\npage2_jikan_che=1\npage2_jikan_che_hun_radi=1\n";
+    damaged += "page2_jikan_che_com=1\nyEar=abc\nmOn=13\n";  // a reference time that cannot be converted
+    damaged += "[KobexProf B]\npage1_action=1\npage2_kido_che=1\npage1_radi_folder=1\npage1_edi_moto=" +
+               m_box.Utf8("source") + "\npage1_edi_saki=" + m_box.Utf8("dest") + "/\n";
+    damaged += std::string(200000, 'x');  // an endless line without its end
+    m_box.WriteSettings(damaged);
+    RunningProgram& program = Start();
+    // Course B is still readable and backs up; the program stays up.
+    ASSERT_TRUE(WaitUntil([&] { return Started() && CopyFolders(m_box / "dest").size() == 1; }));
+    EXPECT_TRUE(CopyFolders(m_box / "dest").front().starts_with("KobexB"));
+    WaitUntil([] { return false; }, 2s);
+    ASSERT_TRUE(program.running());
+    Stop(program);
+}
+
+class QuitSignalTest : public ProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QuitSignalTest, EndsInOrderAndLeavesNoLockBehind) {
+    WriteCourseA("");
+    RunningProgram& program = Start();
+    ASSERT_TRUE(WaitUntil([&] { return Started(); }));
+    EXPECT_FALSE(LockIsFree(m_box.lockFile()));
+    program.Signal(GetParam());
+    const std::optional<int> status = program.WaitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(LockIsFree(m_box.lockFile()));
+
+    // A new start is the only copy again: it runs instead of ending at once.
+    RunningProgram& again = Start();
+    ASSERT_TRUE(WaitUntil([&] { return !LockIsFree(m_box.lockFile()); }));
+    EXPECT_TRUE(again.running());
+    Stop(again);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return param.param == SIGTERM  ? "SIGTERM"
+                                    : param.param == SIGINT ? "SIGINT"
+                                                            : "SIGHUP";
+                         });
+
+}  // namespace
+}  // namespace harukopier::e2e
