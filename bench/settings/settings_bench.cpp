@@ -26,7 +26,7 @@ public:
         m_file = m_folder / "Harukopier.INI";
         ProfileStore store(m_file);
         if (!store.WriteBatch(harukopier::bench::SevenCourseWrites()).ok()) {
-            std::fprintf(stderr, "cannot write %s\n", m_file.string().c_str());
+            (void)std::fprintf(stderr, "cannot write %s\n", m_file.string().c_str());
             std::abort();
         }
     }

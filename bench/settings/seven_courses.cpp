@@ -60,7 +60,8 @@ std::vector<settings::ProfileWrite> SevenCourseWrites() {
     for (const settings::Course& course : settings::kCourses) {
         const std::string section(course.section);
         for (const auto* group : {&settings::kIntervalReferenceKeys, &settings::kDayReferenceKeys}) {
-            for (auto& write : settings::TimeGroupWrites(section, *group, saved + course.index * 3600)) {
+            for (auto& write : settings::TimeGroupWrites(section, *group,
+                                                         saved + platform::TimeValue{course.index} * 3600)) {
                 writes.push_back(std::move(write));
             }
         }

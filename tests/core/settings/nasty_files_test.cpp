@@ -201,8 +201,8 @@ protected:
 };
 
 TEST_F(GeneratedFileTest, LinesOfMegabytesAreReadAndKept) {
-    const std::string longJunk(3 * 1024 * 1024, 'j');
-    const std::string longValue(2 * 1024 * 1024, 'p');
+    const std::string longJunk(std::size_t{3} << 20, 'j');
+    const std::string longValue(std::size_t{2} << 20, 'p');
     const std::string original = "[KobexProf A]\r\npage1_action=1\r\n" + longJunk +
                                  "\r\npage1_edi_moto=" + longValue + "\r\n[" + longJunk +
                                  "\r\n[Kobex_root]\r\nflag=1\r\n";

@@ -1,0 +1,3 @@
+file(REMOVE_RECURSE
+  "libharukopier_bench_seven_courses.a"
+)

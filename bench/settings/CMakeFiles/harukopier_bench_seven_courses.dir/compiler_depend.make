@@ -1,0 +1,2 @@
+# Empty compiler generated dependencies file for harukopier_bench_seven_courses.
+# This may be replaced when dependencies are built.
