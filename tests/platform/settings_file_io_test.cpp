@@ -4,6 +4,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <signal.h>
+#include <sys/resource.h>
 #endif
 
 #include <filesystem>
@@ -131,6 +134,27 @@ TEST_F(SettingsFileIoTest, PermissionBitsAreKept) {
         EXPECT_EQ(fs::status(m_file).permissions(), mode);
         EXPECT_EQ(ReadFileBytes(m_file), "new");
     }
+}
+
+// A disk that fills up while writing: the file-size limit makes write() fail
+// with EFBIG part-way through, as a full disk fails with ENOSPC.
+TEST_F(SettingsFileIoTest, FailedWriteLeavesTheOldFileAndNoTemporary) {
+    WriteFileBytes(m_file, "old");
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Status status = ReplaceFileAtomically(m_file, std::string(100000, 'x'));
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    ::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().operation, "write");
+    EXPECT_FALSE(status.error().reason.empty());
+    EXPECT_EQ(ReadFileBytes(m_file), "old");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Harukopier.INI"});
 }
 
 // A settings file kept as a link (as dotfile managers do) stays a link.
