@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libharukopier_bench_seven_courses.a"
-)

@@ -1,2 +1,0 @@
-# Empty dependencies file for harukopier_bench_seven_courses.
-# This may be replaced when dependencies are built.

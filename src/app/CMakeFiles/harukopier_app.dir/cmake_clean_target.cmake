@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libharukopier_app.a"
-)

@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/tests/core/schedule/schedule_tests[1]_tests.cmake")
-  include("/work/main/tests/core/schedule/schedule_tests[1]_tests.cmake")
-else()
-  add_test(schedule_tests_NOT_BUILT schedule_tests_NOT_BUILT)
-endif()
