@@ -3,7 +3,7 @@ JOBS ?= 2
 SHELL := /bin/bash
 
 .PHONY: all deps build build-linux build-windows build-asan test test-linux test-windows test-asan \
-        format format-check tidy fuzz bench run demo dist screenshots clean
+        format format-check tidy fuzz bench build-program run demo dist screenshots clean
 
 all: build
 
@@ -53,6 +53,27 @@ test: format-check test-linux test-asan test-windows fuzz
 
 bench: build-linux build-windows
 	@scripts/run-benchmarks
+
+# The Linux program alone: run, demo, dist and screenshots need no test suite.
+build-program: deps
+	@cmake --preset linux >/dev/null
+	@cmake --build --preset linux -j $(JOBS) --target Harukopier harukopier_icons harukopier_screenshots
+
+# Starts the program: the tray icon on a desktop, headless (a note on stderr) without one.
+run: build-program
+	@build/linux/Harukopier
+
+# The program at work on sample data in build/demo, with a fast clock; ends by itself.
+demo: build-program
+	@scripts/demo
+
+# The Debian package: build/linux/dist/harukopier_<version>_<arch>.deb
+dist: build-program
+	@cd build/linux && cpack -G DEB >/dev/null && ls -1 "$$PWD"/dist/*.deb
+
+# docs/screenshots/*.png, rendered under Xvfb with the Japanese fonts.
+screenshots: build-program
+	@scripts/screenshots
 
 clean:
 	rm -rf build

@@ -130,7 +130,6 @@ TEST_F(ProgramTest, OneMinuteIntervalRunsOnceEveryMinute) {
         "yEar=2026\nmOn=01\ndAy=05\nhOu=10\nmIn=00\nsEc=00\n");
     // One program minute per real second.
     RunningProgram& program = Start(FakeTime{"2026-01-05 10:00:00", 60});
-    std::set<std::string> seen;
     for (int run = 1; run <= 5; ++run) {
         ASSERT_TRUE(WaitUntil([&] {
             return CopyFolders(m_box / "dest").size() == static_cast<std::size_t>(run);

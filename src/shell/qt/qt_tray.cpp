@@ -62,22 +62,27 @@ void QtTray::OnActivated(QSystemTrayIcon::ActivationReason reason) {
     m_target.Deliver("tray icon", [message](app::MainWindowEvents& window) { window.OnTrayNotify(message); });
 }
 
-int QtTray::ShowPopupMenu(std::span<const app::MenuItem> items) {
-    QMenu menu;
+std::unique_ptr<QMenu> BuildPopupMenu(std::span<const app::MenuItem> items) {
+    auto menu = std::make_unique<QMenu>();
     for (const app::MenuItem& item : items) {
         if (item.separator) {
-            menu.addSeparator();
+            menu->addSeparator();
             continue;
         }
-        QAction* action = menu.addAction(ToQString(item.text));
+        QAction* action = menu->addAction(ToQString(item.text));
         action->setData(item.commandId);
         if (item.checked) {
             action->setCheckable(true);
             action->setChecked(true);
         }
     }
-    emit popupMenuShown(&menu);
-    const QAction* chosen = menu.exec(QCursor::pos());
+    return menu;
+}
+
+int QtTray::ShowPopupMenu(std::span<const app::MenuItem> items) {
+    const std::unique_ptr<QMenu> menu = BuildPopupMenu(items);
+    emit popupMenuShown(menu.get());
+    const QAction* chosen = menu->exec(QCursor::pos());
     return chosen == nullptr ? 0 : chosen->data().toInt();
 }
 

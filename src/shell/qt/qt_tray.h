@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -18,6 +19,10 @@
 class QMenu;
 
 namespace harukopier::shell {
+
+// The popup menu for `items`: each command carries its id as the action's data;
+// checked items show a check mark.
+std::unique_ptr<QMenu> BuildPopupMenu(std::span<const app::MenuItem> items);
 
 class QtTray final : public QObject, public app::TrayIcon {
     Q_OBJECT

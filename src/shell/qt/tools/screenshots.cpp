@@ -6,15 +6,19 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "app/tray_menu.h"
 #include "platform/clock.h"
 #include "settings/profile_store.h"
+#include "shell/qt/about_box.h"
 #include "shell/qt/course_dialog.h"
 #include "shell/qt/qt_modal_boxes.h"
 #include "shell/qt/qt_text.h"
+#include "shell/qt/qt_tray.h"
 #include "ui/course_dialog/control_ids.h"
 
 namespace {
@@ -55,6 +59,7 @@ void WriteSampleCourse(harukopier::settings::ProfileStore& store) {
         {section, "page2_hi_che_hi_com", "18"},
         {section, "page3_kaisu_che", "1"},
         {section, "page3_kaisu_com", "10"},
+        {"KobexProf C", "page1_action", "1"},
     };
     if (!store.WriteBatch(writes).ok()) {
         std::fprintf(stderr, "cannot write the sample settings\n");
@@ -87,5 +92,17 @@ int main(int argc, char** argv) {
         tabs->setCurrentIndex(page);  // as a user's click: CInidia switches the page
         ok = Save(dialog.window(), out, QString::fromLatin1(names[page])) && ok;
     }
+    dialog.window().hide();
+
+    // The tray menu as a right click opens it: courses A and C active.
+    const std::unique_ptr<QMenu> menu =
+        harukopier::shell::BuildPopupMenu(harukopier::app::BuildTrayMenu(store));
+    menu->popup(QPoint(40, 40));
+    ok = Save(*menu, out, QStringLiteral("tray-menu.png")) && ok;
+    menu->hide();
+
+    harukopier::shell::AboutBox about(QStringLiteral("Harukopier Version 1.04"));
+    about.show();
+    ok = Save(about, out, QStringLiteral("version-box.png")) && ok;
     return ok ? 0 : 1;
 }
