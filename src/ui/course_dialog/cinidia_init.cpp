@@ -40,10 +40,10 @@ void CInidia::OnInitDialog() {
     m_view.EnableControl(id::kDestBrowse, false);
     m_view.SetChecked(id::kHoursRadio, true);
     m_view.SetChecked(id::kEveryDayRadio, true);
-    for (const int id :
+    for (const int control :
          {id::kIntervalCountList, id::kDayIntervalList, id::kWeekdayList, id::kHourList, id::kMinutesRadio,
           id::kHoursRadio, id::kEveryDayRadio, id::kEveryNDaysRadio, id::kWeeklyRadio}) {
-        m_view.EnableControl(id, false);
+        m_view.EnableControl(control, false);
     }
     m_view.SetChecked(id::kDiskWarningCheck, true);
     m_view.EnableControl(id::kCountList, false);
@@ -68,12 +68,12 @@ void CInidia::OnInitDialog() {
 }
 
 void CInidia::FillLists() {
-    for (const int id : kListIds) {
-        m_view.ResetList(id);
-        std::vector<std::string>& mirror = m_listItems[id];
+    for (const int control : kListIds) {
+        m_view.ResetList(control);
+        std::vector<std::string>& mirror = m_listItems[control];
         mirror.clear();
-        for (const std::string& item : ListItems(id)) {
-            m_view.AddListItem(id, item);
+        for (const std::string& item : ListItems(control)) {
+            m_view.AddListItem(control, item);
             mirror.push_back(item);
         }
     }

@@ -8,14 +8,14 @@
 namespace harukopier::ui {
 
 void CInidia::EnableIntervalGroup(bool enabled) {
-    for (const int id : {id::kIntervalCountList, id::kMinutesRadio, id::kHoursRadio}) {
-        m_view.EnableControl(id, enabled);
+    for (const int control : {id::kIntervalCountList, id::kMinutesRadio, id::kHoursRadio}) {
+        m_view.EnableControl(control, enabled);
     }
 }
 
 void CInidia::EnableDayGroup() {
-    for (const int id : {id::kHourList, id::kEveryDayRadio, id::kEveryNDaysRadio, id::kWeeklyRadio}) {
-        m_view.EnableControl(id, true);
+    for (const int control : {id::kHourList, id::kEveryDayRadio, id::kEveryNDaysRadio, id::kWeeklyRadio}) {
+        m_view.EnableControl(control, true);
     }
     // A list whose radio is off keeps the state it has.
     if (IsChecked(id::kEveryNDaysRadio)) {
@@ -27,9 +27,9 @@ void CInidia::EnableDayGroup() {
 }
 
 void CInidia::DisableDayGroup() {
-    for (const int id : {id::kDayIntervalList, id::kWeekdayList, id::kHourList, id::kEveryDayRadio,
-                         id::kEveryNDaysRadio, id::kWeeklyRadio}) {
-        m_view.EnableControl(id, false);
+    for (const int control : {id::kDayIntervalList, id::kWeekdayList, id::kHourList, id::kEveryDayRadio,
+                              id::kEveryNDaysRadio, id::kWeeklyRadio}) {
+        m_view.EnableControl(control, false);
     }
 }
 
