@@ -32,6 +32,12 @@ public:
           m_end(context.m_now) {}
 
     Outcome Run() {
+        // No rule can be met unless an hour begins in the span, so the ticks in
+        // between read nothing; the keys, the day reference included, are read
+        // afresh whenever an hour begins.
+        if (!SpanMayHoldHourStart(m_start, m_end)) {
+            return {};
+        }
         if (RuleOn(key::kEveryDay)) {
             const int hour = Int(key::kHour);
             if (Met(kEveryDay, hour, [](TimeValue) { return true; }) && !RunOnce()) {

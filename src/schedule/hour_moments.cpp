@@ -35,6 +35,25 @@ std::optional<LocalFields> PreviousDate(const LocalFields& date) {
 
 }  // namespace
 
+bool SpanMayHoldHourStart(TimeValue start, TimeValue end) {
+    if (end <= start) {
+        return false;
+    }
+    constexpr TimeValue kHour = 3600;
+    if (end - start >= kHour) {
+        return true;
+    }
+    const auto from = platform::ToLocal(start);
+    const auto to = platform::ToLocal(end);
+    if (!from || !to) {
+        return true;  // let the full search decide
+    }
+    const bool sameHour = std::tie(from->year, from->month, from->day, from->hour) ==
+                          std::tie(to->year, to->month, to->day, to->hour);
+    // Within one hour and forward: the clock was not put back in between.
+    return !(sameHour && Reading(*from) < Reading(*to));
+}
+
 std::optional<TimeValue> HourMomentOfDate(int year, int month, int day, int hour) {
     const auto guess = platform::FromLocal(year, month, day, hour, 0, 0);
     if (!guess) {
@@ -75,14 +94,7 @@ std::vector<TimeValue> HourMomentsInSpan(TimeValue start, TimeValue end, int hou
         return moments;
     }
     auto date = platform::ToLocal(end);
-    if (!date) {
-        return moments;
-    }
-    // Most spans are one second inside one hour: no hour can begin in them. Local
-    // time changes (daylight saving) happen on full hours, so the reading of `end`
-    // tells how long ago its hour began.
-    const TimeValue sinceHourBegan = TimeValue{date->minute} * 60 + date->second;
-    if (end - start <= sinceHourBegan) {
+    if (!date || !SpanMayHoldHourStart(start, end)) {
         return moments;
     }
     for (int days = 0; date && days < maxDays; ++days) {

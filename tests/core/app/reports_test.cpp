@@ -33,6 +33,13 @@ protected:
         clock.Advance(1);
         front.Fire(id);
     }
+
+    // A day timer's tick when the next full hour begins (the day rules look at the
+    // day reference only then).
+    void HourTick(int id) {
+        clock.Set((clock.Now() / 3600 + 1) * 3600);
+        front.Fire(id);
+    }
 };
 
 TEST_F(ReportsTest, AnUnconvertibleReferenceIsToldOnceUntilItsKeysChange) {
@@ -62,13 +69,11 @@ TEST_F(ReportsTest, AnUnconvertibleReferenceIsToldOnceUntilItsKeysChange) {
 }
 
 TEST_F(ReportsTest, ABoxIsNeverOpenedOverAnOpenOne) {
-    int ticksInsideBox = 0;
     front.whileBoxOpen = [&](const MessageBoxRequest&) {
         // The box's own loop keeps delivering ticks of every course.
         for (int i = 0; i < 3; ++i) {
-            ++ticksInsideBox;
             Tick(3);
-            Tick(44);
+            HourTick(44);
         }
     };
     Tick(3);
@@ -81,7 +86,7 @@ TEST_F(ReportsTest, ABoxIsNeverOpenedOverAnOpenOne) {
 
     front.whileBoxOpen = nullptr;
     for (int i = 0; i < 5; ++i) {
-        Tick(44);
+        HourTick(44);
     }
     EXPECT_EQ(front.boxes.size(), 2U);
 }

@@ -12,11 +12,11 @@ namespace harukopier::app {
 namespace {
 
 using testing::CourseOf;
-using testing::Local;
 namespace key = settings::key;
 
 std::vector<std::string> Describe(const std::vector<MenuItem>& items) {
     std::vector<std::string> lines;
+    lines.reserve(items.size());
     for (const MenuItem& item : items) {
         lines.push_back(item.separator
                             ? "----"

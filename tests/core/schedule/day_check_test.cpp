@@ -223,8 +223,12 @@ TEST_F(DayCheckTest, UnconvertibleDayReferenceStopsTheTickAfterTheEarlierRules) 
     EXPECT_EQ(outcome.faults[0].which, StoredTime::DayReference);
     EXPECT_EQ(outcome.faults[0].fields, settings::StoredTimeFields{});
 
-    // At any other hour the reference is still converted, so the fault is found at once.
+    // Between the hours no rule can be met and nothing is read; the fault is found
+    // again when the next hour begins, whatever the rules' hour.
     outcome = Tick(hour + 5);
+    EXPECT_TRUE(outcome.Empty());
+    Tick(hour + 3599);
+    outcome = Tick(hour + 3600);
     EXPECT_TRUE(outcome.runs.empty());
     EXPECT_EQ(outcome.faults.size(), 1U);
 }
