@@ -9,6 +9,7 @@
 #include "shell/qt/dialog_geometry.h"
 #include "shell/qt/japanese_fonts.h"
 #include "shell/qt/program_icon.h"
+#include "shell/qt/qt_child.h"
 
 namespace harukopier::shell {
 namespace {
@@ -28,10 +29,10 @@ AboutBox::AboutBox(const QString& text, QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
-    auto* icon = new QLabel(this);
-    auto* label = new QLabel(text, this);
+    auto* icon = MakeChild<QLabel>(this);
+    auto* label = MakeChild<QLabel>(text, this);
     label->setTextFormat(Qt::PlainText);  // no prefix processing
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = MakeChild<QPushButton>(QStringLiteral("OK"), this);
     ok->setDefault(true);
     ok->setObjectName(QStringLiteral("ok"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -21,6 +21,7 @@
 #include "shell/qt/dialog_geometry.h"
 #include "shell/qt/japanese_fonts.h"
 #include "shell/qt/program_icon.h"
+#include "shell/qt/qt_child.h"
 #include "shell/qt/qt_text.h"
 #include "shell/qt/slot_barrier.h"
 #include "ui/course_dialog/control_ids.h"
@@ -105,7 +106,7 @@ QWidget* CourseDialogWindow::CreateControl(const ui::ControlEntry& spec) {
     const QString text = ToQString(spec.text);
     switch (spec.kind) {
         case ControlKind::PushButton: {
-            auto* button = new QPushButton(text, this);
+            auto* button = MakeChild<QPushButton>(text, this);
             if (spec.id == ui::id::kSaveButton) {
                 button->setDefault(true);
             }
@@ -114,7 +115,7 @@ QWidget* CourseDialogWindow::CreateControl(const ui::ControlEntry& spec) {
         }
         case ControlKind::Edit: {
             if ((spec.style & ui::kStyleMultiLine) != 0) {
-                auto* edit = new QPlainTextEdit(this);
+                auto* edit = MakeChild<QPlainTextEdit>(this);
                 edit->setReadOnly((spec.style & ui::kStyleReadOnly) != 0);
                 edit->setLineWrapMode(QPlainTextEdit::NoWrap);
                 const auto policy =
@@ -123,25 +124,25 @@ QWidget* CourseDialogWindow::CreateControl(const ui::ControlEntry& spec) {
                 edit->setVerticalScrollBarPolicy(policy);
                 return edit;
             }
-            auto* edit = new QLineEdit(this);
+            auto* edit = MakeChild<QLineEdit>(this);
             edit->setReadOnly((spec.style & ui::kStyleReadOnly) != 0);
             edit->setAlignment(Qt::AlignCenter);
             return edit;
         }
         case ControlKind::TabControl: {
-            m_tabs = new QTabWidget(this);
+            m_tabs = MakeChild<QTabWidget>(this);
             m_tabs->setFocusPolicy(Qt::StrongFocus);
             connect(m_tabs, &QTabWidget::currentChanged, this, &CourseDialogWindow::OnUserTabChanged);
             return m_tabs;
         }
         case ControlKind::StaticText: {
-            auto* label = new QLabel(text, this);
+            auto* label = MakeChild<QLabel>(text, this);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             return label;
         }
         case ControlKind::CheckBox: {
-            auto* check = new QCheckBox(text, this);
+            auto* check = MakeChild<QCheckBox>(text, this);
             connect(check, &QCheckBox::clicked, this, [this, id = spec.id] { OnUserClicked(id); });
             return check;
         }
@@ -149,25 +150,25 @@ QWidget* CourseDialogWindow::CreateControl(const ui::ControlEntry& spec) {
             // Automatic radio buttons: a click turns this one on and the rest of its
             // group off (see OnUserClicked); Qt's own exclusivity would refuse the
             // states a settings file can hold (none on, or two on).
-            auto* radio = new QRadioButton(text, this);
+            auto* radio = MakeChild<QRadioButton>(text, this);
             radio->setAutoExclusive(false);
             m_radioGroups[spec.radioGroup].push_back(radio);
             connect(radio, &QRadioButton::clicked, this, [this, id = spec.id] { OnUserClicked(id); });
             return radio;
         }
         case ControlKind::GroupBox: {
-            auto* frame = new QGroupBox(text, this);
+            auto* frame = MakeChild<QGroupBox>(text, this);
             frame->setAttribute(Qt::WA_TransparentForMouseEvents);
             return frame;
         }
         case ControlKind::DropDownList: {
-            auto* list = new QComboBox(this);
+            auto* list = MakeChild<QComboBox>(this);
             list->setEditable(false);
             list->setMaxVisibleItems(12);
             return list;
         }
     }
-    return new QWidget(this);
+    return MakeChild<QWidget>(this);
 }
 
 void CourseDialogWindow::LayOut() {
@@ -331,7 +332,7 @@ void CourseDialogWindow::SetFont(int id, std::string_view face, int points) {
 
 void CourseDialogWindow::AddTab(std::string_view title) {
     const QSignalBlocker blocker(m_tabs);
-    m_tabs->addTab(new QWidget(m_tabs), ToQString(title));
+    m_tabs->addTab(MakeChild<QWidget>(m_tabs), ToQString(title));
 }
 
 void CourseDialogWindow::SelectTab(int index) {

@@ -36,7 +36,8 @@ SlotErrorReporter MakeErrorReporter(std::string programName,
         const std::string message = std::string(kUnexpectedError) + "\n" + text;
         LogLine(state->programName, std::string(kUnexpectedError) + " " + text);
         if (!state->showBox) {
-            std::fprintf(stderr, "%s: %s %s\n", state->programName.c_str(), kUnexpectedError, text.c_str());
+            (void)std::fprintf(stderr, "%s: %s %s\n", state->programName.c_str(), kUnexpectedError,
+                               text.c_str());
             return;
         }
         if (state->boxOpen) {

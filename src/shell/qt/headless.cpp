@@ -18,13 +18,14 @@ int HeadlessTray::ShowPopupMenu(std::span<const app::MenuItem> /*items*/) {
 }
 
 void HeadlessTray::ShowNotice(const app::Notice& notice) {
-    std::fprintf(stderr, "%s: %s: %s\n", m_programName.c_str(), notice.title.c_str(), notice.text.c_str());
-    std::fflush(stderr);
+    (void)std::fprintf(stderr, "%s: %s: %s\n", m_programName.c_str(), notice.title.c_str(),
+                       notice.text.c_str());
+    (void)std::fflush(stderr);
 }
 
 app::BoxAnswer HeadlessMessageBoxes::ShowMessageBox(const app::MessageBoxRequest& request) {
-    std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
-    std::fflush(stderr);
+    (void)std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+    (void)std::fflush(stderr);
     return request.buttons == app::BoxButtons::YesNo ? app::BoxAnswer::No : app::BoxAnswer::Ok;
 }
 

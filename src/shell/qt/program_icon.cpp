@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <array>
+#include <cmath>
 
 namespace harukopier::shell {
 namespace {
@@ -36,7 +37,9 @@ void DrawSheet(QPainter& p, const QRectF& r, const QColor& paper) {
     p.setBrush(paper);
     p.drawPath(sheet);
     p.setPen(QPen(QColor(0xC9, 0x8A, 0xA6), 2.0, Qt::SolidLine, Qt::RoundCap));
-    for (double y = r.top() + 12; y < r.bottom() - 4; y += 6) {
+    const int lines = static_cast<int>(std::ceil((r.height() - 16) / 6.0));
+    for (int i = 0; i < lines; ++i) {
+        const double y = r.top() + 12 + 6.0 * i;
         p.drawLine(QPointF(r.left() + 5, y), QPointF(r.right() - 6, y));
     }
 }

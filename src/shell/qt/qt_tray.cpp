@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <utility>
 
+#include "shell/qt/qt_child.h"
 #include "shell/qt/qt_text.h"
 #include "shell/qt/startup_note.h"
 
@@ -36,7 +37,7 @@ void QtTray::AddTrayIcon(std::string_view tip) {
     if (m_icon) {
         return;
     }
-    m_icon = new QSystemTrayIcon(m_iconImage, this);
+    m_icon = MakeChild<QSystemTrayIcon>(m_iconImage, this);
     m_icon->setToolTip(ToQString(tip));
     connect(m_icon, &QSystemTrayIcon::activated, this, &QtTray::OnActivated, Qt::QueuedConnection);
     m_icon->show();

@@ -21,7 +21,7 @@ void Report(const std::string& text) noexcept {
         }
     } catch (...) {  // NOLINT(bugprone-empty-catch): stderr below is the last resort
     }
-    std::fprintf(stderr, "Harukopier: %s\n", text.c_str());
+    (void)std::fprintf(stderr, "Harukopier: %s\n", text.c_str());
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ std::string NoTrayNote(NoTrayReason reason, std::string_view programName) {
 
 void PrintNoTrayNote(NoTrayReason reason, std::string_view programName) {
     const std::string note = NoTrayNote(reason, programName);
-    std::fprintf(stderr, "%s\n", note.c_str());
-    std::fflush(stderr);
+    (void)std::fprintf(stderr, "%s\n", note.c_str());
+    (void)std::fflush(stderr);
 }
 
 }  // namespace harukopier::shell

@@ -53,12 +53,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: harukopier_draw_icon <folder> [size ...]\n");
+        (void)std::fprintf(stderr, "usage: harukopier_draw_icon <folder> [size ...]\n");
         return 2;
     }
     const QDir folder(args.at(1));
     if (!folder.exists() && !QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "cannot create %s\n", qPrintable(folder.path()));
+        (void)std::fprintf(stderr, "cannot create %s\n", qPrintable(folder.path()));
         return 1;
     }
     QStringList sizes = args.mid(2);
@@ -75,12 +75,12 @@ int main(int argc, char** argv) {
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
         if (size <= 0 || !harukopier::shell::DrawProgramIcon(size).save(&buffer, "PNG")) {
-            std::fprintf(stderr, "cannot draw the %d-pixel icon\n", size);
+            (void)std::fprintf(stderr, "cannot draw the %d-pixel icon\n", size);
             return 1;
         }
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly) || out.write(png) != png.size()) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+            (void)std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
             return 1;
         }
         if (size <= 256) {
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     }
     const QString ico = folder.filePath(QStringLiteral("harukopier.ico"));
     if (!WriteIco(ico, pngs, icoSizes)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(ico));
+        (void)std::fprintf(stderr, "cannot write %s\n", qPrintable(ico));
         return 1;
     }
     return 0;

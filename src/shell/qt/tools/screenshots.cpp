@@ -29,10 +29,10 @@ bool Save(QWidget& widget, const QDir& folder, const QString& name) {
     QApplication::processEvents();
     const QString file = folder.filePath(name);
     if (!widget.grab().save(file, "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        (void)std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
         return false;
     }
-    std::printf("%s\n", qPrintable(file));
+    (void)std::printf("%s\n", qPrintable(file));
     return true;
 }
 
@@ -62,7 +62,7 @@ void WriteSampleCourse(harukopier::settings::ProfileStore& store) {
         {"KobexProf C", "page1_action", "1"},
     };
     if (!store.WriteBatch(writes).ok()) {
-        std::fprintf(stderr, "cannot write the sample settings\n");
+        (void)std::fprintf(stderr, "cannot write the sample settings\n");
     }
 }
 
@@ -71,7 +71,7 @@ void WriteSampleCourse(harukopier::settings::ProfileStore& store) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: harukopier_screenshots <output folder>\n");
+        (void)std::fprintf(stderr, "usage: harukopier_screenshots <output folder>\n");
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
