@@ -5,7 +5,8 @@
 //   backup_bench make-tree <folder>             10 000 files of 4 KiB in 100 folders + 16 files of 16 MiB
 //   backup_bench prepare <config> <source> <destination> <flag>
 //                                               writes course A (folder source) and the force flag
-//   backup_bench run <config>                   one RunBackup of course A at the current time
+//   backup_bench run <config>                   one RunBackup of course A at the current time; prints
+//                                               result, files copied, failures, ns spent in RunBackup
 
 #include <chrono>
 #include <cstdio>
@@ -96,8 +97,14 @@ int Run(const fs::path& config) {
     context.m_now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
+    const auto started = std::chrono::steady_clock::now();
     const backup::RunReport report = engine.RunBackup(context, kSection);
-    std::printf("%s %d %d\n", ResultName(report.result), report.filesCopied, report.failures);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
+            .count();
+    // result, files copied, failures, nanoseconds inside RunBackup
+    std::printf("%s %d %d %lld\n", ResultName(report.result), report.filesCopied, report.failures,
+                static_cast<long long>(elapsed));
     return report.result == backup::RunResult::Completed || report.result == backup::RunResult::Unchanged ? 0
                                                                                                           : 1;
 }

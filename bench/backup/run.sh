@@ -7,8 +7,13 @@
 # cache, for any of them. Best of 3 rounds, the peers taking turns.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-cmake --build --preset linux --target backup_bench >/dev/null
-bench=build/linux/bench/backup/backup_bench
+build=${HARUKOPIER_BUILD_DIR:-build/linux}
+if [ "$build" = build/linux ]; then
+  cmake --build --preset linux --target backup_bench >/dev/null
+else
+  cmake --build "$build" --target backup_bench >/dev/null
+fi
+bench=$build/bench/backup/backup_bench
 data="$PWD/build/bench-data"
 tree="$data/tree"
 rounds=${ROUNDS:-3}
@@ -24,32 +29,34 @@ fi
 now() { date +%s%N; }
 best() { sort -n | head -1; }
 
-# Runs a command with a fresh, empty target and prints its wall time in ns.
+# Runs a command with a fresh, empty target and prints its wall time in ns; the
+# command's own output is left in $data/last-output.
 timed() {
   local target=$1; shift
   rm -rf "$target"; mkdir -p "$target"
   sync
   local start end
   start=$(now)
-  "$@" >/dev/null
+  "$@" >"$data/last-output"
   end=$(now)
   echo $((end - start))
 }
 
-ours=(); cps=(); rsyncs=(); unchanged=()
+ours=(); cps=(); rsyncs=(); copyInside=(); unchangedInside=()
 for round in $(seq "$rounds"); do
   rm -rf "$data/config"
   "$bench" prepare "$data/config" "$tree" "$data/out-ours/" 1
   ours+=("$(timed "$data/out-ours" "$bench" run "$data/config")")
+  result=$(tail -1 "$data/last-output")
+  [ "${result%% *}" = completed ] || { echo "the folder backup did not complete: $result"; exit 1; }
+  copyInside+=("$(echo "$result" | awk '{print $4}')")
   count=$(find "$data/out-ours" -type f | wc -l)
   [ "$count" -eq 10016 ] || { echo "our copy holds $count files, not 10016"; exit 1; }
   # The scheduled run that follows finds nothing new (force flag 1).
   sync
-  start=$(now)
   result=$("$bench" run "$data/config")
-  end=$(now)
   [ "${result%% *}" = unchanged ] || { echo "the scheduled run did not find the tree unchanged: $result"; exit 1; }
-  unchanged+=($((end - start)))
+  unchangedInside+=("$(echo "$result" | awk '{print $4}')")
   cps+=("$(timed "$data/out-cp" cp -a "$tree" "$data/out-cp/")")
   rsyncs+=("$(timed "$data/out-rsync" rsync -a "$tree/" "$data/out-rsync/")")
 done
@@ -58,13 +65,17 @@ rm -rf "$data/out-ours" "$data/out-cp" "$data/out-rsync"
 o=$(printf '%s\n' "${ours[@]}" | best)
 c=$(printf '%s\n' "${cps[@]}" | best)
 r=$(printf '%s\n' "${rsyncs[@]}" | best)
-u=$(printf '%s\n' "${unchanged[@]}" | best)
-awk -v o="$o" -v c="$c" -v r="$r" -v u="$u" 'BEGIN {
-  printf "folder backup   %8.1f ms (best of runs)\n", o / 1e6
+oi=$(printf '%s\n' "${copyInside[@]}" | best)
+ui=$(printf '%s\n' "${unchangedInside[@]}" | best)
+# Peers are timed from outside (process start included, alike for all three);
+# the unchanged run is compared with the copy run as both are timed inside
+# RunBackup, so process start-up does not swamp the short run.
+awk -v o="$o" -v c="$c" -v r="$r" -v oi="$oi" -v ui="$ui" 'BEGIN {
+  printf "folder backup   %8.1f ms (best of runs; %.1f ms inside RunBackup)\n", o / 1e6, oi / 1e6
   printf "cp -a           %8.1f ms\n", c / 1e6
   printf "rsync -a        %8.1f ms\n", r / 1e6
-  printf "unchanged run   %8.1f ms\n", u / 1e6
+  printf "unchanged run   %8.1f ms inside RunBackup\n", ui / 1e6
   printf "ours/cp        %6.3f  (goal <= 1.05) %s\n", o / c, (o / c <= 1.05 ? "met" : "MISSED")
   printf "ours/rsync     %6.3f  (goal <  1.00) %s\n", o / r, (o / r < 1.0 ? "met" : "MISSED")
-  printf "unchanged/copy %6.3f  (goal <  0.05) %s\n", u / o, (u / o < 0.05 ? "met" : "MISSED")
+  printf "unchanged/copy %6.3f  (goal <  0.05) %s\n", ui / oi, (ui / oi < 0.05 ? "met" : "MISSED")
 }'

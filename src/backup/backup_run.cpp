@@ -1,7 +1,6 @@
 #include "backup/backup_run.h"
 
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -99,6 +98,15 @@ std::optional<platform::FileIdentity> IdentityOf(std::string_view folder) {
         return std::nullopt;
     }
     return info.value().identity;
+}
+
+// The scope of a folder source for the unchanged test, which runs before the
+// destination is checked: a destination that is no full path leaves nothing out.
+SourceScope ScopeOf(std::string_view source, std::string_view destination) {
+    if (!platform::IsAbsolutePath(destination)) {
+        return SourceScope();
+    }
+    return SourceScope::For(source, WithoutTrailingSeparators(destination));
 }
 
 // One run of one course past its unchanged test and run marker.
@@ -262,6 +270,16 @@ void CourseRun::ObserveChangedByRun(const SourcePlan& plan, const std::string& d
     }
 }
 
+// Elapsed time as seconds with two decimals ("12.34").
+std::string SecondsSince(std::chrono::steady_clock::time_point started) {
+    const auto centiseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count() /
+        10;
+    const auto fraction = centiseconds % 100;
+    return std::to_string(centiseconds / 100) + (fraction < 10 ? ".0" : ".") + std::to_string(fraction);
+}
+
 const char* ResultText(RunResult result) {
     switch (result) {
         case RunResult::Completed:
@@ -277,6 +295,8 @@ const char* ResultText(RunResult result) {
 
 }  // namespace
 
+// The section is a copy: the caller's text may change while nested runs are handled.
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 RunReport BackupEngine::RunBackup(RunContext& context, std::string section) {
     const auto started = std::chrono::steady_clock::now();
     const settings::StoredTimeFields recorded =
@@ -296,8 +316,7 @@ RunReport BackupEngine::RunBackup(RunContext& context, std::string section) {
                 listSource
                     ? NewestFileListTime(SplitFileList(source))
                     : NewestFolderSourceTime(
-                          source,
-                          SourceScope::For(source, m_store.GetProfileString(section, key::kDestination, "")));
+                          source, ScopeOf(source, m_store.GetProfileString(section, key::kDestination, "")));
             if (sourceTime.value_or(0) == *recordedTime) {
                 return {RunResult::Unchanged, {}, 0, 0};
             }
@@ -319,15 +338,12 @@ RunReport BackupEngine::RunBackup(RunContext& context, std::string section) {
     }
 
     CourseRun run(m_store, m_log, context, section);
-    const RunReport report = run.Run(source);
+    RunReport report = run.Run(source);
     if (report.result == RunResult::Completed || report.result == RunResult::CompletedWithFailures ||
         !report.copyFolder.empty()) {
-        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - started;
-        char elapsed[32];
-        std::snprintf(elapsed, sizeof elapsed, "%.2f", seconds.count());
         m_log.Line(section + ": " + ResultText(report.result) + ", copy folder " + report.copyFolder +
                    ", files copied " + std::to_string(report.filesCopied) + ", failures " +
-                   std::to_string(report.failures) + ", seconds " + elapsed);
+                   std::to_string(report.failures) + ", seconds " + SecondsSince(started));
     }
     return report;
 }

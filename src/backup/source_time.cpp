@@ -39,8 +39,15 @@ std::optional<platform::TimeValue> NewestFolderSourceTime(std::string_view root,
             }
             std::string path = platform::JoinPath(folder, entry.name);
             if (entry.kind == platform::EntryKind::Folder) {
-                const auto info = platform::InspectEntry(path);
-                if (!info || scope.LeavesOut(info.value().identity, entry.name, inRoot)) {
+                std::optional<platform::FileIdentity> identity = entry.identity;
+                if (!identity) {
+                    const auto info = platform::InspectEntry(path);
+                    if (!info) {
+                        continue;
+                    }
+                    identity = info.value().identity;
+                }
+                if (scope.LeavesOut(*identity, entry.name, inRoot)) {
                     continue;
                 }
                 pending.push_back(std::move(path));

@@ -6,6 +6,7 @@
 // what happened, with the OS reason when it failed.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,9 @@ struct EntryInfo {
 struct FolderEntry {
     std::string name;  // UTF-8; the dots entries "." and ".." too when the OS yields them
     EntryKind kind = EntryKind::Other;
-    TimeValue lastWrite = 0;  // filled only for ListDetail::WithTimes
+    TimeValue lastWrite = 0;  // filled only for ListDetail::WithTimes (not for dots entries)
+    // With ListDetail::WithTimes, where the search reports it at no extra cost (POSIX).
+    std::optional<FileIdentity> identity;
     bool IsDots() const { return name == "." || name == ".."; }
 };
 

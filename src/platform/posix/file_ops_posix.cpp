@@ -185,11 +185,13 @@ Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, ListDetail 
         FolderEntry item;
         item.name = entry->d_name;
         item.kind = KindOfDirentType(entry->d_type);
-        if (entry->d_type == DT_UNKNOWN || detail == ListDetail::WithTimes) {
+        const bool wanted = detail == ListDetail::WithTimes && !item.IsDots();
+        if (entry->d_type == DT_UNKNOWN || wanted) {
             struct stat st {};
             if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
                 item.kind = KindOfMode(st.st_mode);
                 item.lastWrite = static_cast<TimeValue>(st.st_mtim.tv_sec);
+                item.identity = InfoOfStat(st).identity;
             }
             // An entry that vanished since readdir keeps what readdir said; the
             // operation on it will report the loss.

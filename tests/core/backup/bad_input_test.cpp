@@ -220,8 +220,8 @@ TEST_F(BadInputTest, JapaneseNamesWithABackslashByteTravelThroughTheSettingsFile
     ASSERT_NE(onDisk.find(storedAsShiftJis), std::string::npos) << "stored as Shift-JIS";
     const RunReport report = Run();
     ASSERT_EQ(report.result, RunResult::Completed) << LogText();
-    EXPECT_EQ(ReadFileBytes(Copy(report) / "能.txt"), "能");
-    EXPECT_EQ(ReadFileBytes(Copy(report) / "表ソ.txt"), "表ソ");
+    EXPECT_EQ(ReadFileBytes(Copy(report) / platform::PathFromUtf8("能.txt")), "能");
+    EXPECT_EQ(ReadFileBytes(Copy(report) / platform::PathFromUtf8("表ソ.txt")), "表ソ");
 }
 
 TEST_F(BadInputTest, NamesThatShiftJisCannotHold) {
@@ -229,7 +229,7 @@ TEST_F(BadInputTest, NamesThatShiftJisCannotHold) {
     fs::create_directories(dir / "src/Ελλάδα😀");
     std::vector<std::string> list;
     for (const auto& name : names) {
-        WriteFileBytes(dir / "src/Ελλάδα😀" / name, name);
+        WriteFileBytes(dir / ("src/Ελλάδα😀/" + name), name);
         list.push_back(dir.Utf8("src/Ελλάδα😀/" + name));
     }
     SetFileCourse("KobexProf A", list, DestinationValue("dst"));
@@ -238,13 +238,13 @@ TEST_F(BadInputTest, NamesThatShiftJisCannotHold) {
     RunReport report = Run();
     ASSERT_EQ(report.result, RunResult::Completed) << LogText();
     for (const auto& name : names) {
-        EXPECT_EQ(ReadFileBytes(Copy(report) / name), name);
+        EXPECT_EQ(ReadFileBytes(Copy(report) / platform::PathFromUtf8(name)), name);
     }
     SetFolderCourse("KobexProf A", dir.Utf8("src"), DestinationValue("dst"));
     context.m_now = Tick(9, 0, 0);
     report = Run();
     ASSERT_EQ(report.result, RunResult::Completed) << LogText();
-    EXPECT_EQ(ReadFileBytes(Copy(report) / "Ελλάδα😀" / names[1]), names[1]);
+    EXPECT_EQ(ReadFileBytes(Copy(report) / platform::PathFromUtf8("Ελλάδα😀/" + names[1])), names[1]);
 }
 
 }  // namespace

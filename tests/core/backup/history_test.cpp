@@ -117,7 +117,7 @@ TEST_F(HistoryTest, OnlyFoldersWhoseWholeNameIsACopyFolderAreRemoved) {
     const std::vector<std::string> lookalikes = {
         "KobexA2024_old",        "KobexA20230101000000.zip", "KobexA20230101000000x",
         "KobexA2023010100000",   "kobexA20230101000000",     "KobexA2023010100000a",
-        "XKobexA20230101000000", "KobexA20230101000000 ",    "KobexA20230101000000.1",
+        "XKobexA20230101000000", "KobexA20230101000000_",    "KobexA20230101000000.1",
     };
     for (const auto& name : lookalikes) {
         MakeOldCopy(name);
