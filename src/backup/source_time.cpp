@@ -37,22 +37,26 @@ std::optional<platform::TimeValue> NewestFolderSourceTime(std::string_view root,
             if (entry.IsDots()) {
                 continue;
             }
-            std::string path = platform::JoinPath(folder, entry.name);
+            platform::TimeValue lastWrite = entry.lastWrite;
             if (entry.kind == platform::EntryKind::Folder) {
+                std::string path = platform::JoinPath(folder, entry.name);
                 std::optional<platform::FileIdentity> identity = entry.identity;
                 if (!identity) {
+                    // The folder itself is asked, as the copy asks it: a search's
+                    // copy of a folder's time may lag behind (NTFS).
                     const auto info = platform::InspectEntry(path);
                     if (!info) {
                         continue;
                     }
                     identity = info.value().identity;
+                    lastWrite = info.value().lastWrite;
                 }
                 if (scope.LeavesOut(*identity, entry.name, inRoot)) {
                     continue;
                 }
                 pending.push_back(std::move(path));
             }
-            Observe(newest, entry.lastWrite);
+            Observe(newest, lastWrite);
         }
     }
     return newest;
