@@ -12,6 +12,7 @@
 #include "backup/history.h"
 #include "backup/run_marker.h"
 #include "backup/run_tally.h"
+#include "backup/source_plan.h"
 #include "backup/source_scope.h"
 #include "backup/source_time.h"
 #include "platform/file_ops.h"
@@ -26,68 +27,6 @@ namespace {
 namespace key = settings::key;
 using platform::EntryKind;
 using platform::TimeValue;
-
-// What the source keys ask to copy, read in the order the run has always read them.
-struct SourcePlan {
-    bool copyList = false;
-    bool copyFolder = false;
-    std::vector<std::string> listPaths;
-    std::string folder;
-    std::optional<platform::EntryInfo> folderInfo;  // the source folder as found before the copy
-};
-
-std::string Quoted(std::string_view text) {
-    std::string quoted = "\"";
-    quoted += text;
-    quoted += '"';
-    return quoted;
-}
-
-bool FolderHasEntries(std::string_view folder) {
-    const auto entries = platform::ListFolder(folder);
-    if (!entries) {
-        return false;
-    }
-    for (const auto& entry : entries.value()) {
-        if (!entry.IsDots()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether anything of the source can be copied at all; otherwise `why` says why not.
-bool SourceAvailable(SourcePlan& plan, std::string& why) {
-    bool available = false;
-    if (plan.copyList) {
-        for (const auto& path : plan.listPaths) {
-            if (platform::IsAbsolutePath(path) && platform::InspectEntry(path)) {
-                available = true;
-                break;
-            }
-        }
-        if (!available) {
-            why = "no listed file is found";
-        }
-    }
-    if (plan.copyFolder) {
-        if (!platform::IsAbsolutePath(plan.folder)) {
-            why = "the source folder " + Quoted(plan.folder) + " is not a full path";
-        } else if (auto info = platform::InspectFollowingLinks(plan.folder);
-                   !info || info.value().kind != EntryKind::Folder) {
-            why = "the source folder " + Quoted(plan.folder) + " is missing";
-        } else if (!FolderHasEntries(plan.folder)) {
-            why = "the source folder " + Quoted(plan.folder) + " is empty or cannot be read";
-        } else {
-            plan.folderInfo = info.value();
-            available = true;
-        }
-    }
-    if (!plan.copyList && !plan.copyFolder) {
-        why = "neither files nor a folder is chosen as source";
-    }
-    return available;
-}
 
 std::optional<platform::FileIdentity> IdentityOf(std::string_view folder) {
     if (folder.empty()) {
@@ -174,8 +113,8 @@ RunReport CourseRun::Run(const std::string& source) {
     if (const auto info = platform::InspectFollowingLinks(destination);
         !info || info.value().kind != EntryKind::Folder) {
         return Refuse(RunResult::CopyFolderFailed,
-                      "the destination " + Quoted(destination) + " is not a folder (" +
-                          (info ? std::string("not a folder") : info.error().Describe()) + ")");
+                      "the destination " + Quoted(destination) + " is not a folder" +
+                          (info ? std::string() : " (" + info.error().Describe() + ")"));
     }
     RemoveLeftoverPartials(destination, m_letter, m_tally);
 
@@ -226,7 +165,7 @@ RunReport CourseRun::Run(const std::string& source) {
 
 void CourseRun::CopySource(const SourcePlan& plan, const std::string& destination,
                            const std::string& copyFolder, bool freshFolder) {
-    if (plan.copyList) {
+    if (plan.copyList && !plan.listPaths.empty()) {
         // A watched folder that is the destination changes with this run; it is
         // looked at once the run is done.
         if (const std::string watched = FolderOfListedFile(plan.listPaths.front()); !watched.empty()) {
