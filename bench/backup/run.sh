@@ -70,6 +70,8 @@ ui=$(printf '%s\n' "${unchangedInside[@]}" | best)
 # Peers are timed from outside (process start included, alike for all three);
 # the unchanged run is compared with the copy run as both are timed inside
 # RunBackup, so process start-up does not swamp the short run.
+ms() { for v in "$@"; do awk -v v="$v" 'BEGIN { printf " %.0f", v / 1e6 }'; done; echo; }
+echo "runs (ms): ours$(ms "${ours[@]}") | cp$(ms "${cps[@]}") | rsync$(ms "${rsyncs[@]}") | unchanged$(ms "${unchangedInside[@]}")"
 awk -v o="$o" -v c="$c" -v r="$r" -v oi="$oi" -v ui="$ui" 'BEGIN {
   printf "folder backup   %8.1f ms (best of runs; %.1f ms inside RunBackup)\n", o / 1e6, oi / 1e6
   printf "cp -a           %8.1f ms\n", c / 1e6
