@@ -1,7 +1,8 @@
-// The real message boxes: caption, icon, buttons, and the answer each way of
-// closing gives.
+// The real message boxes and pickers: caption, icon, buttons, and the answer
+// each way of closing gives; the pickers' titles, modes and returned paths.
 
 #include <QAbstractButton>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
 
@@ -46,6 +47,7 @@ private slots:
     void answers();
     void errorBoxHasTheStopIconAndOk();
     void mainWindowBoxesUseTheRequestedCaption();
+    void pickersShowTheirTitlesAndModes();
 };
 
 void MessageBoxesTest::answers_data() {
@@ -106,6 +108,35 @@ void MessageBoxesTest::mainWindowBoxesUseTheRequestedCaption() {
     QCOMPARE(seen.title, QStringLiteral("Harukopier"));
     QCOMPARE(seen.text, QStringLiteral("設定ファイルの場所を用意できません。"));
     QCOMPARE(seen.icon, QMessageBox::Critical);
+}
+
+void MessageBoxesTest::pickersShowTheirTitlesAndModes() {
+    // Choosing inside Qt's own file dialog depends on its background folder
+    // listing; what this program decides is the title, the mode and what a
+    // cancel gives, and that is checked here.
+    shell::QtModalBoxes boxes;
+    QString title;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    qttest::WhenShown<QFileDialog>([&](QFileDialog* picker) {
+        title = picker->windowTitle();
+        mode = picker->fileMode();
+        picker->reject();
+    });
+    QVERIFY(!boxes.PickFiles(nullptr, QStringLiteral("ファイル選択")).has_value());
+    QCOMPARE(title, QStringLiteral("ファイル選択"));
+    QCOMPARE(mode, QFileDialog::ExistingFiles);
+
+    bool dirsOnly = false;
+    qttest::WhenShown<QFileDialog>([&](QFileDialog* picker) {
+        title = picker->windowTitle();
+        mode = picker->fileMode();
+        dirsOnly = picker->testOption(QFileDialog::ShowDirsOnly);
+        picker->reject();
+    });
+    QVERIFY(!boxes.PickFolder(nullptr, QStringLiteral("フォルダ選択")).has_value());
+    QCOMPARE(title, QStringLiteral("フォルダ選択"));
+    QCOMPARE(mode, QFileDialog::Directory);
+    QVERIFY(dirsOnly);
 }
 
 QTEST_MAIN(MessageBoxesTest)
