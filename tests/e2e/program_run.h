@@ -26,7 +26,10 @@ inline constexpr std::chrono::milliseconds kDeadline = 60s;
 // Polls `done` every 20 ms until it holds or `deadline` passes.
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = kDeadline);
 
-// The clock the program sees.
+// The clock the program sees. libfaketime fakes CLOCK_MONOTONIC as well, and Qt
+// times its timers by that clock, so with speed 60 a 60 000 ms QTimer ticks once
+// a real second, in step with the program's wall clock; poll() timeouts are
+// scaled by the same factor.
 struct FakeTime {
     std::string start;  // local "YYYY-MM-DD hh:mm:ss"
     int speed = 1;      // 60: one minute per real second
