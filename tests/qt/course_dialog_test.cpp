@@ -98,14 +98,14 @@ void CourseDialogTest::opensOnTheInputOutputPage() {
     QCOMPARE(tabs->currentIndex(), 0);
     QCOMPARE(Control<QLineEdit>(id::kCourseLetterField)->text(), QStringLiteral("C"));
 
-    for (const ui::ControlEntry& spec : ui::CourseDialogControls()) {
-        if (spec.id == -1 && spec.page == ui::Page::TopRow) {
+    for (const ui::ControlEntry& entry : ui::CourseDialogControls()) {
+        if (entry.id == -1 && entry.page == ui::Page::TopRow) {
             continue;  // the course label shares -1 with the source label
         }
-        const bool shown = spec.page == ui::Page::TopRow || spec.page == ui::Page::Tabs ||
-                           spec.page == ui::Page::InputOutput;
-        QVERIFY2(m_dialog->window().Control(spec.id)->isVisible() == shown,
-                 qPrintable(QString::number(spec.id)));
+        const bool shown = entry.page == ui::Page::TopRow || entry.page == ui::Page::Tabs ||
+                           entry.page == ui::Page::InputOutput;
+        QVERIFY2(m_dialog->window().Control(entry.id)->isVisible() == shown,
+                 qPrintable(QString::number(entry.id)));
     }
     // A course never saved: files as source, destination follows the source.
     QVERIFY(Control<QRadioButton>(id::kFilesRadio)->isChecked());

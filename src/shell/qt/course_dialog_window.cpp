@@ -72,12 +72,12 @@ CourseDialogWindow::CourseDialogWindow(ModalBoxes& boxes, QString caption, QWidg
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
 
-    for (const ui::ControlEntry& spec : ui::CourseDialogControls()) {
-        QWidget* widget = CreateControl(spec);
-        widget->setObjectName(QStringLiteral("control_%1").arg(spec.id));
-        widget->setVisible(StartsShown(spec.page));
+    for (const ui::ControlEntry& entry : ui::CourseDialogControls()) {
+        QWidget* widget = CreateControl(entry);
+        widget->setObjectName(QStringLiteral("control_%1").arg(entry.id));
+        widget->setVisible(StartsShown(entry.page));
         m_widgets.push_back(widget);
-        m_byId.try_emplace(spec.id, widget);
+        m_byId.try_emplace(entry.id, widget);
     }
     // Stacking: the tab control at the bottom, frames above it, controls on top,
     // so a frame never takes a click meant for a control inside it.
@@ -102,30 +102,30 @@ void CourseDialogWindow::SetHandlers(Handlers handlers) {
     m_handlers = std::move(handlers);
 }
 
-QWidget* CourseDialogWindow::CreateControl(const ui::ControlEntry& spec) {
-    const QString text = ToQString(spec.text);
-    switch (spec.kind) {
+QWidget* CourseDialogWindow::CreateControl(const ui::ControlEntry& entry) {
+    const QString text = ToQString(entry.text);
+    switch (entry.kind) {
         case ControlKind::PushButton: {
             auto* button = MakeChild<QPushButton>(text, this);
-            if (spec.id == ui::id::kSaveButton) {
+            if (entry.id == ui::id::kSaveButton) {
                 button->setDefault(true);
             }
-            connect(button, &QPushButton::clicked, this, [this, id = spec.id] { OnUserClicked(id); });
+            connect(button, &QPushButton::clicked, this, [this, id = entry.id] { OnUserClicked(id); });
             return button;
         }
         case ControlKind::Edit: {
-            if ((spec.style & ui::kStyleMultiLine) != 0) {
+            if ((entry.style & ui::kStyleMultiLine) != 0) {
                 auto* edit = MakeChild<QPlainTextEdit>(this);
-                edit->setReadOnly((spec.style & ui::kStyleReadOnly) != 0);
+                edit->setReadOnly((entry.style & ui::kStyleReadOnly) != 0);
                 edit->setLineWrapMode(QPlainTextEdit::NoWrap);
                 const auto policy =
-                    (spec.style & ui::kStyleScrollBars) != 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+                    (entry.style & ui::kStyleScrollBars) != 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
                 edit->setHorizontalScrollBarPolicy(policy);
                 edit->setVerticalScrollBarPolicy(policy);
                 return edit;
             }
             auto* edit = MakeChild<QLineEdit>(this);
-            edit->setReadOnly((spec.style & ui::kStyleReadOnly) != 0);
+            edit->setReadOnly((entry.style & ui::kStyleReadOnly) != 0);
             edit->setAlignment(Qt::AlignCenter);
             return edit;
         }
@@ -143,7 +143,7 @@ QWidget* CourseDialogWindow::CreateControl(const ui::ControlEntry& spec) {
         }
         case ControlKind::CheckBox: {
             auto* check = MakeChild<QCheckBox>(text, this);
-            connect(check, &QCheckBox::clicked, this, [this, id = spec.id] { OnUserClicked(id); });
+            connect(check, &QCheckBox::clicked, this, [this, id = entry.id] { OnUserClicked(id); });
             return check;
         }
         case ControlKind::RadioButton: {
@@ -152,8 +152,8 @@ QWidget* CourseDialogWindow::CreateControl(const ui::ControlEntry& spec) {
             // states a settings file can hold (none on, or two on).
             auto* radio = MakeChild<QRadioButton>(text, this);
             radio->setAutoExclusive(false);
-            m_radioGroups[spec.radioGroup].push_back(radio);
-            connect(radio, &QRadioButton::clicked, this, [this, id = spec.id] { OnUserClicked(id); });
+            m_radioGroups[entry.radioGroup].push_back(radio);
+            connect(radio, &QRadioButton::clicked, this, [this, id = entry.id] { OnUserClicked(id); });
             return radio;
         }
         case ControlKind::GroupBox: {
@@ -209,10 +209,10 @@ QWidget* CourseDialogWindow::Control(int id) const {
 }
 
 void CourseDialogWindow::OnUserClicked(int id) {
-    const ui::ControlEntry* spec = ui::FindControl(id);
-    if (spec != nullptr && spec->kind == ControlKind::RadioButton) {
+    const ui::ControlEntry* entry = ui::FindControl(id);
+    if (entry != nullptr && entry->kind == ControlKind::RadioButton) {
         auto* clicked = qobject_cast<QAbstractButton*>(Control(id));
-        for (QAbstractButton* radio : m_radioGroups[spec->radioGroup]) {
+        for (QAbstractButton* radio : m_radioGroups[entry->radioGroup]) {
             const QSignalBlocker blocker(radio);
             radio->setChecked(radio == clicked);
         }

@@ -66,7 +66,7 @@ public slots:
     void reject() override;  // Esc and the close box
 
 private:
-    QWidget* CreateControl(const ui::ControlEntry& spec);
+    QWidget* CreateControl(const ui::ControlEntry& entry);
     void LayOut();
     void showEvent(QShowEvent* event) override;
     void OnUserClicked(int id);
