@@ -43,12 +43,12 @@ format-check: format
 
 tidy: build-linux
 	@git ls-files -z 'src/*.cpp' | grep -z -v -E 'src/(platform/win32|shell/win32)/' | \
-	  xargs -0 -r -n 8 -P $(JOBS) clang-tidy -p build/linux --quiet --warnings-as-errors='*' 2>/dev/null
+	  xargs -0 -r -n 8 -P $(JOBS) clang-tidy -p build/linux --quiet --warnings-as-errors='*' 2>/dev/null && echo "clang-tidy: clean"
 
 fuzz: deps
 	@scripts/run-fuzzers
 
-test: format-check test-linux test-asan test-windows fuzz
+test: format-check test-linux tidy test-asan test-windows fuzz
 	@echo "make test: every suite passed"
 
 bench: build-linux build-windows
