@@ -9,6 +9,7 @@
 #include "backup/run_log.h"
 #include "platform/instance_guard.h"
 #include "platform/path_text.h"
+#include "platform/settings_file_io.h"
 #include "settings/profile_store.h"
 
 namespace harukopier::app {
@@ -54,6 +55,14 @@ int CTrayApp::Run() {
     if (!hidden.ok() && std::filesystem::exists(location.value().settingsFile, ec)) {
         // A missing file is normal at the first start; it is hidden at the next one.
         log.Line("設定ファイルを隠しファイルにできませんでした: " + hidden.error().Describe());
+    }
+
+    if (guard.state() == platform::GuardState::Acquired) {
+        // No other copy can be saving now: temporary files of a save that was killed go.
+        const auto cleaned = platform::RemoveStaleTemporaryFiles(location.value().settingsFile);
+        if (!cleaned.ok()) {
+            log.Line("設定ファイルの一時ファイルを削除できませんでした: " + cleaned.error().Describe());
+        }
     }
 
     settings::ProfileStore store(location.value().settingsFile);

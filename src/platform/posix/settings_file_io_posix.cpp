@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
@@ -46,6 +47,48 @@ void SyncFolder(const fs::path& folder) {
     if (dir.valid()) {
         (void)::fsync(dir.get());
     }
+}
+
+// Gives the file its permission bits, its content, and flushes it to disk.
+Status Fill(int fd, bool keepMode, mode_t mode, std::string_view bytes, const std::string& name) {
+    if (keepMode && ::fchmod(fd, mode) != 0) {
+        return LastOsError("keep permissions of", name);
+    }
+    if (!WriteAll(fd, bytes)) {
+        return LastOsError("write", name);
+    }
+    if (::fsync(fd) != 0) {
+        return LastOsError("flush", name);
+    }
+    return Status::Ok();
+}
+
+// Links an unnamed (O_TMPFILE) file into `folder` under a temporary name, so
+// that it can be renamed over the target. nullopt when it cannot be named.
+std::optional<fs::path> GiveName(int fd, const fs::path& folder, const fs::path& file) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        fs::path temporary = folder / TemporaryNameFor(file, attempt);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return temporary;
+        }
+        if (errno != EEXIST) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// Renames the finished temporary file over the target; on failure it is removed.
+Status MoveIntoPlace(const fs::path& temporary, const fs::path& file, const fs::path& folder,
+                     const std::string& name) {
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(temporary.c_str());
+        return OsErrorFromCode(code, "replace", name);
+    }
+    SyncFolder(folder);
+    return Status::Ok();
 }
 
 }  // namespace
@@ -113,7 +156,29 @@ Status ReplaceFileAtomically(const fs::path& requested, std::string_view bytes) 
         }
     }
 
-    const fs::path folder = file.parent_path();
+    const fs::path parent = file.parent_path();
+    const fs::path folder = parent.empty() ? fs::path(".") : parent;
+    const mode_t keptMode = existed ? (old.st_mode & 07777) : 0;
+
+    // First choice: an unnamed file, so that a kill while it is written and
+    // flushed (nearly all of the time spent here) leaves nothing behind.
+    posix::UniqueFd unnamed(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (unnamed.valid()) {
+        if (Status filled = Fill(unnamed.get(), existed, keptMode, bytes, name); !filled.ok()) {
+            return filled;
+        }
+        if (const auto temporary = GiveName(unnamed.get(), folder, file)) {
+            if (!unnamed.Close()) {
+                const int code = errno;
+                ::unlink(temporary->c_str());
+                return OsErrorFromCode(code, "close", name);
+            }
+            return MoveIntoPlace(*temporary, file, folder, name);
+        }
+        // No way to name it here (no /proc): write a named file instead.
+    }
+    // File systems without unnamed files: a named one, which a kill can leave
+    // behind; RemoveStaleTemporaryFiles takes those away at the next start.
     fs::path temporary;
     posix::UniqueFd fd;
     for (unsigned attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
@@ -127,30 +192,16 @@ Status ReplaceFileAtomically(const fs::path& requested, std::string_view bytes) 
     if (!fd.valid()) {
         return LastOsError("create temporary file for", name);
     }
-
-    auto fail = [&](const char* operation) {
-        const int code = errno;
+    Status filled = Fill(fd.get(), existed, keptMode, bytes, name);
+    if (filled.ok() && !fd.Close()) {
+        filled = LastOsError("close", name);
+    }
+    if (!filled.ok()) {
         fd.Reset();
         ::unlink(temporary.c_str());
-        return Status(OsErrorFromCode(code, operation, name));
-    };
-    if (existed && ::fchmod(fd.get(), old.st_mode & 07777) != 0) {
-        return fail("keep permissions of");
+        return filled;
     }
-    if (!WriteAll(fd.get(), bytes)) {
-        return fail("write");
-    }
-    if (::fsync(fd.get()) != 0) {
-        return fail("flush");
-    }
-    if (!fd.Close()) {
-        return fail("close");
-    }
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        return fail("replace");
-    }
-    SyncFolder(folder.empty() ? fs::path(".") : folder);
-    return Status::Ok();
+    return MoveIntoPlace(temporary, file, folder, name);
 }
 
 }  // namespace harukopier::platform

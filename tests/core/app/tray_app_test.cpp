@@ -138,6 +138,22 @@ TEST_F(TrayAppTest, AQuitDuringStartupEndsTheLoopAtOnce) {
     EXPECT_FALSE(front.trayIconShown);
 }
 
+TEST_F(TrayAppTest, StartRemovesTemporaryFilesOfAKilledSaveAndNothingElse) {
+#ifdef _WIN32
+    const std::string leftover = "Harukopier.INI.tmp-4711-1-0";
+#else
+    const std::string leftover = ".Harukopier.INI.tmp-4711-1-0";
+#endif
+    std::filesystem::create_directories(dir / "config");
+    testing::WriteFileBytes(dir / "config" / leftover, "[Kobex_root]\r\n");
+    testing::WriteFileBytes(dir / "config/notes.tmp-1-2-3", "mine");
+
+    EXPECT_EQ(CTrayApp(front.frontEnd(), clock, setup).Run(), 0);
+
+    EXPECT_FALSE(std::filesystem::exists(dir / "config" / leftover));
+    EXPECT_EQ(testing::ReadFileBytes(dir / "config/notes.tmp-1-2-3"), "mine");
+}
+
 TEST_F(TrayAppTest, ASettingsFolderThatCannotBeMadeIsToldAndEndsTheProgram) {
     setup.locateSettings = [](std::string_view) -> platform::Result<platform::SettingsLocation> {
         return platform::OsErrorFromCode(13, "create folder", "/nowhere/Harukopier");
