@@ -3,7 +3,7 @@ JOBS ?= 2
 SHELL := /bin/bash
 
 .PHONY: all deps build build-linux build-windows build-asan test test-linux test-windows test-asan \
-        format format-check tidy fuzz bench build-program run demo dist screenshots clean
+        format format-check tidy fuzz bench build-program run demo dist dist-check screenshots clean
 
 all: build
 
@@ -48,7 +48,7 @@ tidy: build-linux
 fuzz: deps
 	@scripts/run-fuzzers
 
-test: format-check test-linux tidy test-asan test-windows fuzz
+test: format-check test-linux tidy test-asan test-windows fuzz dist-check
 	@echo "make test: every suite passed"
 
 bench: build-linux build-windows
@@ -57,7 +57,7 @@ bench: build-linux build-windows
 # The Linux program alone: run, demo, dist and screenshots need no test suite.
 build-program: deps
 	@cmake --preset linux >/dev/null
-	@cmake --build --preset linux -j $(JOBS) --target Harukopier harukopier_icons harukopier_screenshots
+	@cmake --build --preset linux -j $(JOBS) --target Harukopier harukopier_icons harukopier_package_docs harukopier_screenshots
 
 # Starts the program: the tray icon on a desktop, headless (a note on stderr) without one.
 run: build-program
@@ -70,6 +70,14 @@ demo: build-program
 # The Debian package: build/linux/dist/harukopier_<version>_<arch>.deb
 dist: build-program
 	@cd build/linux && cpack -G DEB >/dev/null && ls -1 "$$PWD"/dist/*.deb
+
+# The package of this version (the newest entry of packaging/debian/changelog)
+# passes lintian with no error and no warning.
+dist-check: dist
+	@version=$$(dpkg-parsechangelog -l packaging/debian/changelog -S Version) && \
+	  deb="build/linux/dist/harukopier_$${version}_$$(dpkg --print-architecture).deb" && \
+	  { [ -f "$$deb" ] || { echo "dist-check: no $$deb: the changelog's version $$version is not the program's"; exit 1; }; } && \
+	  lintian --fail-on error,warning "$$deb" 2> >(grep -v 'running with root privileges' >&2) && echo "lintian: $$deb is clean"
 
 # docs/screenshots/*.png, rendered under Xvfb with the Japanese fonts.
 screenshots: build-program

@@ -1,5 +1,6 @@
 # Installation and the Debian package (make dist): the program, its icon in the
-# usual sizes, and the desktop entry. The package depends on the Qt 6 widget
+# usual sizes, the desktop entry, the manual page, the copyright file and the
+# changelog (packaging/debian). The package depends on the Qt 6 widget
 # libraries and a Mincho-style Japanese font for the dialog's course letter.
 
 include(GNUInstallDirs)
@@ -25,10 +26,39 @@ endforeach()
 install(FILES "${PROJECT_SOURCE_DIR}/resources/harukopier.desktop"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/applications" COMPONENT program)
 
+# The manual page and the changelog go compressed as Debian wants them: gzip -9
+# without name and time stamp (-n), so that the same sources give the same bytes.
+set(debian_dir "${PROJECT_SOURCE_DIR}/packaging/debian")
+set(doc_dir "${CMAKE_CURRENT_BINARY_DIR}/doc")
+set(compressed_docs)
+foreach(source Harukopier.1 changelog)
+  add_custom_command(OUTPUT "${doc_dir}/${source}.gz"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${doc_dir}"
+    COMMAND sh -c "gzip -9n < \"$1\" > \"$2\"" gzip "${debian_dir}/${source}" "${doc_dir}/${source}.gz"
+    DEPENDS "${debian_dir}/${source}"
+    VERBATIM)
+  list(APPEND compressed_docs "${doc_dir}/${source}.gz")
+endforeach()
+add_custom_target(harukopier_package_docs ALL DEPENDS ${compressed_docs})
+install(FILES "${doc_dir}/Harukopier.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT program)
+install(FILES "${debian_dir}/copyright" "${doc_dir}/changelog.gz"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/harukopier" COMPONENT program)
+
 set(CPACK_PACKAGE_NAME "harukopier")
 set(CPACK_PACKAGE_VENDOR "Harukopier")
-set(CPACK_PACKAGE_CONTACT "Harukopier maintainers <harukopier@localhost>")
+set(CPACK_PACKAGE_CONTACT "Harukopier developers <harukopier@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Resident backup scheduler for the tray, seven backup courses")
+# The extended description; CPack indents it and turns empty lines into " .".
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Harukopier stays in the notification area and copies chosen files or a
+chosen folder into time-stamped copy folders (KobexA20240305070809, ...).
+Each of its seven backup courses (A to G) runs at start-up, every so many
+minutes or hours, on chosen days at a chosen hour, or on request from the
+tray menu, and keeps at most the number of copies chosen for it.
+
+A run that finds its source unchanged makes no copy; failures are logged
+and shown as desktop notifications. Without a desktop it runs the
+schedules headless. Its texts are Japanese.]=])
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "harukopier")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
@@ -38,6 +68,8 @@ set(CPACK_OUTPUT_FILE_PREFIX "${CMAKE_BINARY_DIR}/dist")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_STRIP_FILES ON)
+# md5sums and the other control files with the modes Debian's own tools give them.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The Qt libraries the program links are found by dpkg-shlibdeps; the platform
 # plugins (X11, Wayland) and the Mincho face for the course letter are not linked
 # and are named here.
