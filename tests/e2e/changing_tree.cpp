@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -77,21 +76,16 @@ std::optional<int> ManifestState(const fs::path& root) {
 
 ChangingTree::ChangingTree(fs::path root, std::uint64_t seed) : m_root(std::move(root)), m_random(seed) {}
 
-int ChangingTree::NextState() {
+int ChangingTree::NextState(std::int64_t fileTime) {
     ++m_state;
-    // Whole seconds that rise with every state and never run far ahead of the
-    // real clock: the file times a program sees are the kernel's real ones.
-    const auto now =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    m_lastSecond = std::max<std::int64_t>(now, m_lastSecond + 1);
+    m_fileTime = fileTime;
     if (m_state == 1) {
         Build();
     } else {
         Change();
     }
     testing::WriteFileBytes(m_root / kManifestName, "state " + std::to_string(m_state) + "\n");
-    SetFileSecond(m_root / kManifestName, m_lastSecond);
+    SetFileSecond(m_root / kManifestName, m_fileTime);
     m_fingerprints[m_state] = TreeFingerprint(m_root);
     return m_state;
 }
@@ -127,7 +121,7 @@ void ChangingTree::WriteFile(const fs::path& relative, std::size_t size) {
         byte = static_cast<char>(m_random() & 0xFF);
     }
     testing::WriteFileBytes(m_root / relative, bytes);
-    SetFileSecond(m_root / relative, m_lastSecond);
+    SetFileSecond(m_root / relative, m_fileTime);
 }
 
 void ChangingTree::Build() {

@@ -31,9 +31,10 @@ public:
 
     // Moves the tree to its next state and returns the state's number: the
     // first call builds the tree, every later one rewrites, adds and deletes a
-    // few files. The newest file time (whole seconds) rises with every state,
-    // so no state can look unchanged to a program that compares times.
-    int NextState();
+    // few files. The files written get the time `fileTime` (seconds since the
+    // epoch); give every state a later one, so that no state can look
+    // unchanged to a program that compares times.
+    int NextState(std::int64_t fileTime);
 
     // The fingerprint state `state` had, or nullopt for a state never made.
     std::optional<std::uint64_t> Fingerprint(int state) const;
@@ -53,7 +54,7 @@ private:
     std::vector<std::filesystem::path> m_folders;
     std::map<int, std::uint64_t> m_fingerprints;
     int m_state = 0;
-    std::int64_t m_lastSecond = 0;
+    std::int64_t m_fileTime = 0;
 };
 
 }  // namespace harukopier::e2e

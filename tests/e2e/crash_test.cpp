@@ -162,7 +162,7 @@ public:
     CrashRun(std::uint64_t seed) : m_random(seed), m_tree(m_box / "source", seed), m_seed(seed) {
         fs::create_directories(m_box / "dest");
         const std::time_t now = std::time(nullptr);
-        m_fakeBase = now - now % 60 + 3600;  // program time stays ahead of the real file times
+        m_fakeBase = now - now % 60 + 3600;
         WriteSettings();
         m_heldKeys = SettingsKeys(m_box.ReadSettings());
     }
@@ -344,11 +344,14 @@ private:
     // One start of the program on a new state of the source: either until its
     // run is logged and then ended in order, or killed at a random moment.
     bool Launch(bool finish) {
-        const int state = m_tree.NextState();
+        // Every start begins an hour of program time later, so copy folder names
+        // never meet. The changed files are dated a second before the start by
+        // the program's clock: new to it, and never in its future.
+        const std::time_t programStart = m_fakeBase + static_cast<std::time_t>(m_launches) * 3600;
+        const int state = m_tree.NextState(programStart - 1);
         const std::vector<std::string> destBefore = EntryNames(m_box / "dest");
         const std::set<std::string> loggedBefore = CopiesNamedInRunLog(m_box);
-        // Every start begins an hour of program time later, so copy folder names never meet.
-        const FakeTime time{LocalText(m_fakeBase + static_cast<std::time_t>(m_launches) * 3600), 60};
+        const FakeTime time{LocalText(programStart), 60};
         ++m_launches;
         RunningProgram program(m_box, time, m_box / "stderr.txt");
         if (!program.started()) {
@@ -359,27 +362,31 @@ private:
         const std::string when = "state " + std::to_string(state) + ", start " + std::to_string(m_launches);
 
         if (finish) {
-            std::string runCopy;
-            WaitUntil([&] {
+            // The newest copy folder the log names that it did not name before:
+            // this start's copy has the latest time of all.
+            const auto loggedCopy = [&] {
+                std::string newest;
                 for (const std::string& name : CopiesNamedInRunLog(m_box)) {
                     if (!loggedBefore.contains(name)) {
-                        runCopy = name;
-                        return true;
+                        newest = std::max(newest, name);
                     }
                 }
-                return !program.running();
-            });
-            if (runCopy.empty()) {
+                return newest;
+            };
+            WaitUntil([&] { return !loggedCopy().empty() || !program.running(); });
+            if (loggedCopy().empty()) {
                 ADD_FAILURE() << "no run was logged for " << when
                               << (program.running() ? "" : "; the program ended");
                 return false;
             }
             m_horizon = std::chrono::duration_cast<milliseconds>(steady_clock::now() - started) * 5 / 4;
+            // A run that is under way when the signal comes is finished first.
             program.Signal(SIGTERM);
             const std::optional<int> status = program.WaitForExit();
             if (status != 0) {
                 Violation("the program did not end in order after SIGTERM", when, when);
             }
+            const std::string runCopy = loggedCopy();
             ++m_finished;
             CheckAfterFinishedRun(state, runCopy, "after the finished run of " + when);
             return true;
