@@ -325,9 +325,14 @@ private:
         for (const std::string& name : EntryNames(m_box / "dest")) {
             const bool isNew = !std::binary_search(destBefore.begin(), destBefore.end(), name);
             copies += IsCopyFolderName(name) ? 1 : 0;
-            inCopy |= isNew && name.ends_with(".partial");
+            // A new name that starts with an older copy's is that copy on its way out.
+            const bool oldCopyRenamed =
+                isNew && !IsCopyFolderName(name) &&
+                std::any_of(destBefore.begin(), destBefore.end(),
+                            [&](const auto& old) { return IsCopyFolderName(old) && name.starts_with(old); });
+            inCopy |= isNew && !oldCopyRenamed && name.ends_with(".partial");
             madeCopy |= isNew && IsCopyFolderName(name);
-            removing |= isNew && !IsCopyFolderName(name) && !name.ends_with(".partial");
+            removing |= oldCopyRenamed || (isNew && !IsCopyFolderName(name) && !name.ends_with(".partial"));
         }
         if (inSettingsWrite) {
             return Landing::SettingsWrite;
