@@ -70,6 +70,7 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     bool started() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
     void Signal(int signalNumber) const;
     // The exit status once the program has ended (-1 for a signal death), or
     // nullopt when it still runs after `deadline`.
