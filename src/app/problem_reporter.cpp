@@ -129,10 +129,15 @@ void ProblemReporter::Notify(const schedule::CourseRun& run) {
         }
         return;
     }
-    if (last == result) {
+    if (result == backup::RunResult::CopyIncomplete) {
+        // The engine logs the failed operations; this line says what became of the copy.
+        m_log.Line(std::string(run.course->menuText) + ": " + OneLine(RunFailureText(run.report)));
+    }
+    const NoticeKind kind{result, run.report.sourceTimeNotRecorded};
+    if (last == kind) {
         return;
     }
-    last = result;
+    last = kind;
     m_tray.ShowNotice(*notice);
 }
 

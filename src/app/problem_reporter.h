@@ -6,7 +6,8 @@
 //   other values). While a box or the popup menu is open, no box is opened on top:
 //   the report waits and is shown when it has closed.
 // - A run with failures raises a tray notification, but not twice in a row with
-//   the same result for the same course.
+//   the same result for the same course. A copy left incomplete by its
+//   destination is also written to the run log.
 // - Everything reported is also written to the run log, as are failed writes.
 
 #include <array>
@@ -52,7 +53,13 @@ private:
     int m_openModals = 0;
     FaultMemory m_told{};                        // fields last shown, per course and time group
     std::vector<schedule::TimeFault> m_waiting;  // found while a box or the menu was open
-    std::array<std::optional<backup::RunResult>, 7> m_lastNotice{};
+    // What the latest notice of each course told: the same again is not news.
+    struct NoticeKind {
+        backup::RunResult result;
+        bool sourceTimeNotRecorded;
+        bool operator==(const NoticeKind&) const = default;
+    };
+    std::array<std::optional<NoticeKind>, 7> m_lastNotice{};
 };
 
 }  // namespace harukopier::app

@@ -51,10 +51,29 @@ public:
     std::function<void()> onPump;
     std::function<void()> loopScript;  // what the main loop delivers
 
+    // Qt delivers no tick of a timer inside that timer's own handler: such a tick
+    // is held, and the timer, overdue by then, ticks once as soon as the handler
+    // returns. With false, every tick is delivered, nested in its own handler or not.
+    bool holdNestedTicks = true;
+    int heldTicks = 0;  // ticks held because their timer's handler was running
+
     // Delivers a tick of an armed timer to the connected window.
     void Fire(int id) {
-        if (armed.count(id) != 0 && window != nullptr) {
-            window->OnTimer(id);
+        if (armed.count(id) == 0 || window == nullptr) {
+            return;
+        }
+        if (holdNestedTicks &&
+            std::find(m_runningTimers.begin(), m_runningTimers.end(), id) != m_runningTimers.end()) {
+            ++heldTicks;
+            m_overdue.push_back(id);
+            return;
+        }
+        m_runningTimers.push_back(id);
+        window->OnTimer(id);
+        m_runningTimers.pop_back();
+        if (std::erase(m_overdue, id) != 0) {
+            calls.push_back("overdue tick " + std::to_string(id));
+            Fire(id);
         }
     }
     bool IsArmed(int id) const { return armed.count(id) != 0; }
@@ -164,6 +183,10 @@ public:
         quitRequested = true;
         calls.push_back("quit");
     }
+
+private:
+    std::vector<int> m_runningTimers;  // timers whose handler runs, outermost first
+    std::vector<int> m_overdue;        // timers that ticked inside their own handler
 };
 
 }  // namespace harukopier::testing
