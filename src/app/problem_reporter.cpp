@@ -119,6 +119,11 @@ void ProblemReporter::MenuClosed() {
     ShowWaiting();
 }
 
+void ProblemReporter::BoxClosed() {
+    --m_openModals;
+    ShowWaiting();
+}
+
 void ProblemReporter::Notify(const schedule::CourseRun& run) {
     auto& last = m_lastNotice[static_cast<std::size_t>(run.course->index - 1)];
     const backup::RunResult result = run.report.result;

@@ -3,8 +3,9 @@
 //
 // - A stored time that cannot be converted is shown once in a box (stop icon);
 //   again only after that course's keys have changed (converted in between, or
-//   other values). While a box or the popup menu is open, no box is opened on top:
-//   the report waits and is shown when it has closed.
+//   other values). While a box of the program (its own, the course dialog's, the
+//   version box) or the popup menu is open, no box is opened on top: the report
+//   waits and is shown when the last of them has closed.
 // - A run with failures raises a tray notification, but not twice in a row with
 //   the same result for the same course. A copy left incomplete by its
 //   destination is also written to the run log.
@@ -21,7 +22,7 @@
 
 namespace harukopier::app {
 
-class ProblemReporter {
+class ProblemReporter final : public ModalBoxWatch {
 public:
     ProblemReporter(MessageBoxes& boxes, TrayIcon& tray, backup::RunLog& log, std::string caption);
 
@@ -33,6 +34,11 @@ public:
     // The popup menu is open between these two calls.
     void MenuOpened() { ++m_openModals; }
     void MenuClosed();
+
+    // A modal box or window that is not the reporter's own (the course dialog's
+    // boxes, the version box) is open between these two calls.
+    void BoxOpened() override { ++m_openModals; }
+    void BoxClosed() override;
 
     const std::string& caption() const { return m_caption; }
 

@@ -3,6 +3,8 @@
 // armed timers, and lets a test script the answers of boxes and menus and what
 // happens while a modal window is open or a folder copy hands events on.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <deque>
 #include <functional>
@@ -150,13 +152,29 @@ public:
     }
 
     // --- ModalWindows -----------------------------------------------------------
-    void RunCourseDialog(char courseLetter) override {
+    void RunCourseDialog(char courseLetter, app::ModalBoxWatch& watch) override {
         courseDialogs.push_back(courseLetter);
         calls.push_back(std::string("course dialog ") + courseLetter);
+        m_dialogWatches.push_back(&watch);
         if (whileCourseDialogOpen) {
             whileCourseDialogOpen(courseLetter);
         }
+        m_dialogWatches.pop_back();
         calls.push_back(std::string("course dialog closed ") + courseLetter);
+    }
+    // A box of the innermost open course dialog (a question, a message, a picker),
+    // announced as the real front ends announce it; `whileOpen` runs inside it.
+    void DialogBox(const std::function<void()>& whileOpen) {
+        ASSERT_FALSE(m_dialogWatches.empty()) << "no course dialog is open";
+        app::ModalBoxWatch& watch = *m_dialogWatches.back();
+        calls.push_back("dialog box");
+        watch.BoxOpened();
+        ++openBoxes;
+        deepestBoxes = std::max(deepestBoxes, openBoxes);
+        whileOpen();
+        --openBoxes;
+        watch.BoxClosed();
+        calls.push_back("dialog box closed");
     }
     void RaiseCourseDialog(char courseLetter) override {
         raised.push_back(courseLetter);
@@ -185,8 +203,9 @@ public:
     }
 
 private:
-    std::vector<int> m_runningTimers;  // timers whose handler runs, outermost first
-    std::vector<int> m_overdue;        // timers that ticked inside their own handler
+    std::vector<int> m_runningTimers;                  // timers whose handler runs, outermost first
+    std::vector<int> m_overdue;                        // timers that ticked inside their own handler
+    std::vector<app::ModalBoxWatch*> m_dialogWatches;  // of the open course dialogs, outermost first
 };
 
 }  // namespace harukopier::testing

@@ -103,6 +103,27 @@ TEST_F(ReportsTest, NoBoxOpensOverThePopupMenu) {
     EXPECT_EQ(front.boxes.size(), 1U) << "shown once the menu had closed";
 }
 
+TEST_F(ReportsTest, NoBoxOpensOverTheBoxesOfACourseDialog) {
+    // A's dialog asks a question, then shows a message; C's fault turns up meanwhile.
+    int asked = 0;
+    front.whileCourseDialogOpen = [&](char) {
+        for (int box = 0; box < 2; ++box) {
+            front.DialogBox([&] {
+                ++asked;
+                const std::size_t shown = front.boxes.size();
+                Tick(3);
+                EXPECT_EQ(front.boxes.size(), shown) << "a box over the dialog's box " << box;
+            });
+        }
+    };
+    dlg.OnCommand(CourseOf('A').menuCommandId);
+
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(front.deepestBoxes, 1);
+    ASSERT_EQ(front.boxes.size(), 1U) << "shown once, after the dialog's first box had closed";
+    EXPECT_NE(front.boxes[0].text.find("C\u3000コース"), std::string::npos);
+}
+
 TEST_F(ReportsTest, ARunWithFailuresRaisesANoticeButNotTwiceInARow) {
     // E backs up two listed files, one of which is missing.
     const settings::Course& e = CourseOf('E');
