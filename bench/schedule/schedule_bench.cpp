@@ -60,7 +60,7 @@ public:
     void RemoveTrayIcon() override {}
     int ShowPopupMenu(std::span<const app::MenuItem>) override { return 0; }
     void ShowNotice(const app::Notice&) override { ++notices; }
-    void RunCourseDialog(char) override {}
+    void RunCourseDialog(char, app::ModalBoxWatch&) override {}
     void RaiseCourseDialog(char) override {}
     void RunVersionBox(std::string_view) override {}
     void Connect(app::MainWindowEvents*) override {}
@@ -130,7 +130,7 @@ void WriteCourses(settings::ProfileStore& store, const Folder& folder, platform:
         put(key::kCapacityLimit, "1");
         put(key::kDiskWarning, "1");
         if (!store.WriteBatch(writes).ok()) {
-            std::fprintf(stderr, "cannot write the settings file\n");
+            (void)std::fprintf(stderr, "cannot write the settings file\n");
             std::exit(2);
         }
     }
@@ -191,8 +191,9 @@ int main() {
     const double peer = CpuSeconds() - peerBefore;
 
     if (front.armed != 14 || front.boxes != 0 || front.notices != 0 || AnyCopyFolder(folder) || sum == 0) {
-        std::fprintf(stderr, "the simulated hour did not run as set up (timers %d, boxes %d, notices %d)\n",
-                     front.armed, front.boxes, front.notices);
+        (void)std::fprintf(stderr,
+                           "the simulated hour did not run as set up (timers %d, boxes %d, notices %d)\n",
+                           front.armed, front.boxes, front.notices);
         return 1;
     }
     constexpr double kGoalSeconds = 1.8;

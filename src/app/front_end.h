@@ -85,12 +85,23 @@ public:
     virtual void ShowNotice(const Notice& notice) = 0;
 };
 
+// Hears of the modal boxes that a window opens by itself (the course dialog's
+// questions, messages and pickers), so that the main window opens none of its
+// own on top of them.
+class ModalBoxWatch {
+public:
+    virtual ~ModalBoxWatch() = default;
+    virtual void BoxOpened() = 0;
+    virtual void BoxClosed() = 0;
+};
+
 class ModalWindows {
 public:
     virtual ~ModalWindows() = default;
     // Builds the course settings dialog (CInidia with a view) for the letter,
-    // runs it modally and returns when it has closed, saved or cancelled.
-    virtual void RunCourseDialog(char courseLetter) = 0;
+    // runs it modally and returns when it has closed, saved or cancelled. Each
+    // box and picker of the dialog is announced to `watch` while it is open.
+    virtual void RunCourseDialog(char courseLetter, ModalBoxWatch& watch) = 0;
     // Brings the open settings dialog of the course to the front.
     virtual void RaiseCourseDialog(char courseLetter) = 0;
     // Shows the version box modally: the program's icon, `text` and an OK button.

@@ -119,6 +119,11 @@ void ProblemReporter::MenuClosed() {
     ShowWaiting();
 }
 
+void ProblemReporter::BoxClosed() {
+    --m_openModals;
+    ShowWaiting();
+}
+
 void ProblemReporter::Notify(const schedule::CourseRun& run) {
     auto& last = m_lastNotice[static_cast<std::size_t>(run.course->index - 1)];
     const backup::RunResult result = run.report.result;
@@ -129,10 +134,15 @@ void ProblemReporter::Notify(const schedule::CourseRun& run) {
         }
         return;
     }
-    if (last == result) {
+    if (result == backup::RunResult::CopyIncomplete) {
+        // The engine logs the failed operations; this line says what became of the copy.
+        m_log.Line(std::string(run.course->menuText) + ": " + OneLine(RunFailureText(run.report)));
+    }
+    const NoticeKind kind{result, run.report.sourceTimeNotRecorded};
+    if (last == kind) {
         return;
     }
-    last = result;
+    last = kind;
     m_tray.ShowNotice(*notice);
 }
 

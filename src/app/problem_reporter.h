@@ -3,10 +3,12 @@
 //
 // - A stored time that cannot be converted is shown once in a box (stop icon);
 //   again only after that course's keys have changed (converted in between, or
-//   other values). While a box or the popup menu is open, no box is opened on top:
-//   the report waits and is shown when it has closed.
+//   other values). While a box of the program (its own, the course dialog's, the
+//   version box) or the popup menu is open, no box is opened on top: the report
+//   waits and is shown when the last of them has closed.
 // - A run with failures raises a tray notification, but not twice in a row with
-//   the same result for the same course.
+//   the same result for the same course. A copy left incomplete by its
+//   destination is also written to the run log.
 // - Everything reported is also written to the run log, as are failed writes.
 
 #include <array>
@@ -20,7 +22,7 @@
 
 namespace harukopier::app {
 
-class ProblemReporter {
+class ProblemReporter final : public ModalBoxWatch {
 public:
     ProblemReporter(MessageBoxes& boxes, TrayIcon& tray, backup::RunLog& log, std::string caption);
 
@@ -32,6 +34,11 @@ public:
     // The popup menu is open between these two calls.
     void MenuOpened() { ++m_openModals; }
     void MenuClosed();
+
+    // A modal box or window that is not the reporter's own (the course dialog's
+    // boxes, the version box) is open between these two calls.
+    void BoxOpened() override { ++m_openModals; }
+    void BoxClosed() override;
 
     const std::string& caption() const { return m_caption; }
 
@@ -52,7 +59,13 @@ private:
     int m_openModals = 0;
     FaultMemory m_told{};                        // fields last shown, per course and time group
     std::vector<schedule::TimeFault> m_waiting;  // found while a box or the menu was open
-    std::array<std::optional<backup::RunResult>, 7> m_lastNotice{};
+    // What the latest notice of each course told: the same again is not news.
+    struct NoticeKind {
+        backup::RunResult result;
+        bool sourceTimeNotRecorded;
+        bool operator==(const NoticeKind&) const = default;
+    };
+    std::array<std::optional<NoticeKind>, 7> m_lastNotice{};
 };
 
 }  // namespace harukopier::app

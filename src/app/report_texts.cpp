@@ -52,31 +52,44 @@ std::string TimeFaultText(const schedule::TimeFault& fault) {
     return text;
 }
 
-std::optional<Notice> RunFailureNotice(const schedule::CourseRun& run, std::string_view logFileName) {
-    const backup::RunReport& report = run.report;
-    std::string text;
+std::string RunFailureText(const backup::RunReport& report) {
     switch (report.result) {
         case RunResult::CompletedWithFailures:
-        case RunResult::Completed:
-            if (report.failures == 0) {
-                return std::nullopt;
+        case RunResult::Completed: {
+            const int copyFailures = report.failures - (report.sourceTimeNotRecorded ? 1 : 0);
+            std::string text;
+            if (copyFailures > 0) {
+                text =
+                    std::to_string(copyFailures) + " 件のファイルまたはフォルダーをコピーできませんでした。";
             }
-            text =
-                std::to_string(report.failures) + " 件のファイルまたはフォルダーをコピーできませんでした。";
-            break;
+            if (report.sourceTimeNotRecorded) {
+                text += text.empty() ? "コピーはできましたが、" : "\n";
+                text += "設定ファイルに書き込めなかったため、バックアップ元の日時を記録できませんでした。";
+            }
+            return text;
+        }
+        case RunResult::CopyIncomplete:
+            return "バックアップ先に書き込めなくなったため (空き容量の不足、切断、読み取り専用など)、"
+                   "今回のコピーは不完全です。以前のコピーは消さずに残しました。";
         case RunResult::CopyFolderFailed:
-            text = "バックアップ先にコピーフォルダーを作れなかったため、バックアップできませんでした。";
-            break;
+            return "バックアップ先にコピーフォルダーを作れなかったため、バックアップできませんでした。";
         case RunResult::DestinationInvalid:
-            text = "バックアップ先のフォルダーが正しくないため、バックアップできませんでした。";
-            break;
+            return "バックアップ先のフォルダーが正しくないため、バックアップできませんでした。";
         case RunResult::SourceUnavailable:
-            text = "バックアップ元が見つからないため、バックアップできませんでした。";
-            break;
+            return "バックアップ元が見つからないため、バックアップできませんでした。";
         case RunResult::Unchanged:
         case RunResult::AlreadyRunning:
         case RunResult::RecordedTimeInvalid:
-            return std::nullopt;
+            break;
+    }
+    return {};
+}
+
+std::optional<Notice> RunFailureNotice(const schedule::CourseRun& run, std::string_view logFileName) {
+    const backup::RunReport& report = run.report;
+    std::string text = RunFailureText(report);
+    if (text.empty()) {
+        return std::nullopt;
     }
     text += "\n詳しくは ";
     text += logFileName;

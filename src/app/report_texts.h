@@ -15,6 +15,10 @@ namespace harukopier::app {
 // which keys with their stored values, and how to mend it.
 std::string TimeFaultText(const schedule::TimeFault& fault);
 
+// What went wrong in a run, in one or two sentences; empty for a run that copied
+// everything, found nothing new, was already running or was stopped by a stored time.
+std::string RunFailureText(const backup::RunReport& report);
+
 // The notification for a run with failures; nullopt for a run that needs none
 // (copied everything, nothing new, already running, or stopped by a stored time,
 // which gets a box instead).

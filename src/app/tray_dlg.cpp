@@ -109,7 +109,7 @@ void CTrayDlg::OnCourseCommand(const settings::Course& course) {
 void CTrayDlg::OpenCourseSettings(const settings::Course& course) {
     bool& open = m_dialogOpen[static_cast<std::size_t>(course.index - 1)];
     open = true;
-    m_frontEnd.windows.RunCourseDialog(course.letter);
+    m_frontEnd.windows.RunCourseDialog(course.letter, m_reporter);
     open = false;
     // Each dialog re-arms its own course from what is stored now.
     m_scheduler.Rearm(course);
@@ -137,7 +137,9 @@ void CTrayDlg::OnExit() {
 }
 
 void CTrayDlg::OnAbout() {
+    m_reporter.BoxOpened();
     m_frontEnd.windows.RunVersionBox(kVersionText);
+    m_reporter.BoxClosed();
 }
 
 void CTrayDlg::OnDestroy() {

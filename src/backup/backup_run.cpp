@@ -155,6 +155,7 @@ RunReport CourseRun::Run(const std::string& source) {
             settings::WriteTimeGroup(m_store, m_section, settings::kRecordedSourceKeys, sourceTime);
         !recorded) {
         m_tally.Fail(recorded.error());
+        report.sourceTimeNotRecorded = true;
     }
     report.copyFolder = finalFolder;
     report.filesCopied = m_tally.filesCopied();

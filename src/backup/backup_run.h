@@ -27,6 +27,8 @@ enum class RunResult {
     DestinationInvalid,     // empty or relative destination: nothing done (logged)
     SourceUnavailable,      // source missing or empty: nothing removed, time not recorded
     CopyFolderFailed,       // the copy folder could not be made: nothing removed, time not recorded
+    CopyIncomplete,  // the destination failed during the copy: no final name, nothing removed, time not
+                     // recorded
 };
 
 struct RunReport {
@@ -34,6 +36,8 @@ struct RunReport {
     std::string copyFolder;  // full UTF-8 path of the copy folder, when one was made
     int filesCopied = 0;     // files and links copied
     int failures = 0;        // failed operations, each logged
+    // The settings file took no source time (one of the failures).
+    bool sourceTimeNotRecorded = false;
 };
 
 class BackupEngine {

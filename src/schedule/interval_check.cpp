@@ -68,6 +68,11 @@ Outcome CheckIntervalSchedule(CheckServices services, backup::RunContext& contex
     if (RunCourse(services, context, course, outcome) == backup::RunResult::RecordedTimeInvalid) {
         return outcome;  // the run never started: the count goes on from the old reference
     }
+    // The run counts as this timer's previous tick, taken when it ended. A run
+    // that handed on minutes of other ticks has moved m_now on while this timer
+    // was held; counting from the tick that started it would find a multiple
+    // crossed again at once.
+    memory.previousIntervalTick = context.m_now;
     // Ticks handled during the run may have moved m_now on; the reference follows it.
     platform::Status written = settings::WriteTimeGroup(services.store, course.section,
                                                         settings::kIntervalReferenceKeys, context.m_now);

@@ -16,7 +16,8 @@ namespace harukopier::schedule {
 // to the tick, the course is due when a multiple of P was reached since the
 // previous tick of this timer (on its first tick after arming: when E % P == 0).
 // A due course is backed up and its reference time set to m_now as it stands
-// after the run. A reference time that cannot be converted runs and writes
+// after the run; that moment also counts as the previous tick, so the next run
+// comes P minutes after the end of this one. A reference time that cannot be converted runs and writes
 // nothing and comes back as a fault.
 Outcome CheckIntervalSchedule(CheckServices services, backup::RunContext& context, CourseTickMemory& memory,
                               const settings::Course& course);

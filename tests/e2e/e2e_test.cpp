@@ -112,7 +112,13 @@ TEST_F(ProgramTest, DayScheduleAtNineRunsExactlyOnceAcrossTheHour) {
     WriteCourseA("page2_hi_che=1\npage2_hi_che_all_radi=1\npage2_hi_che_hi_com=9\n");
     const auto started = std::chrono::steady_clock::now();
     RunningProgram& program = Start(FakeTime{"2026-01-05 08:59:58"});
-    ASSERT_TRUE(WaitUntil([&] { return !CopyFolders(m_box / "dest").empty(); }));
+    // The run is over once it has recorded the source time.
+    ASSERT_TRUE(WaitUntil([&] {
+        return !CopyFolders(m_box / "dest").empty() &&
+               m_box.ReadSettings().find("_sEc=") != std::string::npos;
+    }));
+    // A changed source: a second run would make a second copy folder, not skip as unchanged.
+    TouchSource(1);
     // Let the program's clock pass 09:00:05 with time to spare (it runs at real speed).
     WaitUntil([&] { return std::chrono::steady_clock::now() - started > 10s; });
     ASSERT_TRUE(program.running());

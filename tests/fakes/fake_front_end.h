@@ -3,6 +3,8 @@
 // armed timers, and lets a test script the answers of boxes and menus and what
 // happens while a modal window is open or a folder copy hands events on.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <deque>
 #include <functional>
@@ -51,10 +53,29 @@ public:
     std::function<void()> onPump;
     std::function<void()> loopScript;  // what the main loop delivers
 
+    // Qt delivers no tick of a timer inside that timer's own handler: such a tick
+    // is held, and the timer, overdue by then, ticks once as soon as the handler
+    // returns. With false, every tick is delivered, nested in its own handler or not.
+    bool holdNestedTicks = true;
+    int heldTicks = 0;  // ticks held because their timer's handler was running
+
     // Delivers a tick of an armed timer to the connected window.
     void Fire(int id) {
-        if (armed.count(id) != 0 && window != nullptr) {
-            window->OnTimer(id);
+        if (armed.count(id) == 0 || window == nullptr) {
+            return;
+        }
+        if (holdNestedTicks &&
+            std::find(m_runningTimers.begin(), m_runningTimers.end(), id) != m_runningTimers.end()) {
+            ++heldTicks;
+            m_overdue.push_back(id);
+            return;
+        }
+        m_runningTimers.push_back(id);
+        window->OnTimer(id);
+        m_runningTimers.pop_back();
+        if (std::erase(m_overdue, id) != 0) {
+            calls.push_back("overdue tick " + std::to_string(id));
+            Fire(id);
         }
     }
     bool IsArmed(int id) const { return armed.count(id) != 0; }
@@ -131,13 +152,29 @@ public:
     }
 
     // --- ModalWindows -----------------------------------------------------------
-    void RunCourseDialog(char courseLetter) override {
+    void RunCourseDialog(char courseLetter, app::ModalBoxWatch& watch) override {
         courseDialogs.push_back(courseLetter);
         calls.push_back(std::string("course dialog ") + courseLetter);
+        m_dialogWatches.push_back(&watch);
         if (whileCourseDialogOpen) {
             whileCourseDialogOpen(courseLetter);
         }
+        m_dialogWatches.pop_back();
         calls.push_back(std::string("course dialog closed ") + courseLetter);
+    }
+    // A box of the innermost open course dialog (a question, a message, a picker),
+    // announced as the real front ends announce it; `whileOpen` runs inside it.
+    void DialogBox(const std::function<void()>& whileOpen) {
+        ASSERT_FALSE(m_dialogWatches.empty()) << "no course dialog is open";
+        app::ModalBoxWatch& watch = *m_dialogWatches.back();
+        calls.push_back("dialog box");
+        watch.BoxOpened();
+        ++openBoxes;
+        deepestBoxes = std::max(deepestBoxes, openBoxes);
+        whileOpen();
+        --openBoxes;
+        watch.BoxClosed();
+        calls.push_back("dialog box closed");
     }
     void RaiseCourseDialog(char courseLetter) override {
         raised.push_back(courseLetter);
@@ -164,6 +201,11 @@ public:
         quitRequested = true;
         calls.push_back("quit");
     }
+
+private:
+    std::vector<int> m_runningTimers;                  // timers whose handler runs, outermost first
+    std::vector<int> m_overdue;                        // timers that ticked inside their own handler
+    std::vector<app::ModalBoxWatch*> m_dialogWatches;  // of the open course dialogs, outermost first
 };
 
 }  // namespace harukopier::testing

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -26,6 +27,9 @@ public:
     shell::BoxAnswer Message(QWidget* /*parent*/, const QString& caption, const QString& text,
                              shell::BoxButtons buttons, shell::BoxIcon icon) override {
         asked.push_back({caption, text, buttons, icon});
+        if (whileAsked) {
+            whileAsked();
+        }
         if (buttons == shell::BoxButtons::Ok) {
             return shell::BoxAnswer::Ok;
         }
@@ -55,6 +59,7 @@ public:
         return texts;
     }
 
+    std::function<void()> whileAsked;      // runs inside every message box, as its loop would
     std::deque<shell::BoxAnswer> answers;  // for Yes/No boxes, in order
     std::vector<AskedBox> asked;
     std::optional<QStringList> nextFiles;

@@ -18,6 +18,7 @@
 #include "platform/clock.h"
 #include "qt_test_support.h"
 #include "scripted_boxes.h"
+#include "settings/keys.h"
 #include "settings/profile_store.h"
 #include "shell/qt/about_box.h"
 #include "shell/qt/course_dialog_window.h"
@@ -60,6 +61,7 @@ private slots:
     void backUpNowCopiesEveryActiveCourse();
     void versionBoxShowsTheVersionAndCloses();
     void courseCommandStopsTheCourseTimersWhileItsDialogIsOpen();
+    void aTimeFaultWaitsUntilTheCourseDialogsBoxHasClosed();
     void exitAnsweredNoKeepsRunningYesEnds();
 
 private:
@@ -283,6 +285,32 @@ void TrayTest::courseCommandStopsTheCourseTimersWhileItsDialogIsOpen() {
     QCOMPARE(m_timers->Period(3), 60000);
     QCOMPARE(m_timers->Period(33), 1000);
     QVERIFY(m_timers->IsActive(1));  // A kept its timers throughout
+}
+
+void TrayTest::aTimeFaultWaitsUntilTheCourseDialogsBoxHasClosed() {
+    // A backs up every minute but has no reference time: its tick is a fault for a box.
+    const std::string a = "KobexProf A";
+    QVERIFY(m_store->WriteProfileInt(a, settings::key::kByInterval, 1).ok());
+    QVERIFY(m_store->WriteProfileInt(a, settings::key::kIntervalMinutes, 1).ok());
+    QVERIFY(m_store->WriteProfileInt(a, settings::key::kIntervalCount, 1).ok());
+    std::size_t boxesDuringTheQuestion = 0;
+    m_boxes.whileAsked = [&] {
+        if (boxesDuringTheQuestion == 0) {
+            m_window->OnTimer(1);  // A's tick arrives while C's dialog asks
+            boxesDuringTheQuestion = m_boxes.asked.size();
+        }
+    };
+    bool seen = false;
+    qttest::WhenShown<shell::CourseDialogWindow>(
+        [](shell::CourseDialogWindow* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, &seen);
+    Choose(QStringLiteral("C　コース"));
+    QTRY_VERIFY_WITH_TIMEOUT(seen, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes.asked.size(), std::size_t{2}, 10000);
+    QCOMPARE(boxesDuringTheQuestion, std::size_t{1});
+    QCOMPARE(m_boxes.asked.at(0).text, QStringLiteral("今の設定内容を破棄します。"));
+    QVERIFY(m_boxes.asked.at(1).text.contains(QStringLiteral("A　コース")));
+    QCOMPARE(m_boxes.asked.at(1).icon, shell::BoxIcon::Stop);
+    m_boxes.whileAsked = nullptr;
 }
 
 void TrayTest::exitAnsweredNoKeepsRunningYesEnds() {

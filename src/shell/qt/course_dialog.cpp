@@ -24,12 +24,12 @@ CourseDialog::~CourseDialog() {
 }
 
 int CourseDialog::Exec() {
-    GuardSlot("course dialog", [this] { m_logic->OnInitDialog(); });
+    GuardSlot("コースの設定画面", [this] { m_logic->OnInitDialog(); });
     return m_window->exec();
 }
 
 void CourseDialog::Open() {
-    GuardSlot("course dialog", [this] { m_logic->OnInitDialog(); });
+    GuardSlot("コースの設定画面", [this] { m_logic->OnInitDialog(); });
     m_window->show();
 }
 

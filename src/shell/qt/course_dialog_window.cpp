@@ -218,13 +218,13 @@ void CourseDialogWindow::OnUserClicked(int id) {
         }
     }
     if (m_handlers.clicked) {
-        GuardSlot("course dialog", [&] { m_handlers.clicked(id); });
+        GuardSlot("コースの設定画面", [&] { m_handlers.clicked(id); });
     }
 }
 
 void CourseDialogWindow::OnUserTabChanged(int index) {
     if (m_handlers.tabChanged) {
-        GuardSlot("course dialog", [&] { m_handlers.tabChanged(index); });
+        GuardSlot("コースの設定画面", [&] { m_handlers.tabChanged(index); });
     }
 }
 
@@ -233,7 +233,7 @@ void CourseDialogWindow::reject() {
         QDialog::reject();
         return;
     }
-    GuardSlot("course dialog", [&] { m_handlers.cancel(); });
+    GuardSlot("コースの設定画面", [&] { m_handlers.cancel(); });
 }
 
 void CourseDialogWindow::ShowControl(int id, bool shown) {

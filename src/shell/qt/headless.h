@@ -36,7 +36,7 @@ public:
 
 class HeadlessWindows final : public app::ModalWindows {
 public:
-    void RunCourseDialog(char /*courseLetter*/) override {}
+    void RunCourseDialog(char /*courseLetter*/, app::ModalBoxWatch& /*watch*/) override {}
     void RaiseCourseDialog(char /*courseLetter*/) override {}
     void RunVersionBox(std::string_view /*text*/) override {}
 };

@@ -11,7 +11,7 @@ void QtTimers::Arm(int id, int periodMs) {
         // because they are armed together.
         timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer.get(), &QTimer::timeout, [this, id] {
-            m_target.Deliver("timer", [id](app::MainWindowEvents& window) { window.OnTimer(id); });
+            m_target.Deliver("タイマー", [id](app::MainWindowEvents& window) { window.OnTimer(id); });
         });
     }
     timer->start(periodMs);  // restarts a running timer with the new period

@@ -60,7 +60,8 @@ void QtTray::OnActivated(QSystemTrayIcon::ActivationReason reason) {
     if (message == 0) {
         return;
     }
-    m_target.Deliver("tray icon", [message](app::MainWindowEvents& window) { window.OnTrayNotify(message); });
+    m_target.Deliver("トレイアイコン",
+                     [message](app::MainWindowEvents& window) { window.OnTrayNotify(message); });
 }
 
 std::unique_ptr<QMenu> BuildPopupMenu(std::span<const app::MenuItem> items) {

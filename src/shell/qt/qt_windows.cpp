@@ -9,6 +9,45 @@
 
 namespace harukopier::shell {
 
+namespace {
+
+// The course dialog's boxes and pickers, each announced to the main window while open.
+class WatchedModalBoxes final : public ModalBoxes {
+public:
+    WatchedModalBoxes(ModalBoxes& boxes, app::ModalBoxWatch& watch) : m_boxes(boxes), m_watch(watch) {}
+
+    BoxAnswer Message(QWidget* parent, const QString& caption, const QString& text, BoxButtons buttons,
+                      BoxIcon icon) override {
+        const Open open(m_watch);
+        return m_boxes.Message(parent, caption, text, buttons, icon);
+    }
+    std::optional<QStringList> PickFiles(QWidget* parent, const QString& title) override {
+        const Open open(m_watch);
+        return m_boxes.PickFiles(parent, title);
+    }
+    std::optional<QString> PickFolder(QWidget* parent, const QString& title) override {
+        const Open open(m_watch);
+        return m_boxes.PickFolder(parent, title);
+    }
+
+private:
+    class Open {
+    public:
+        explicit Open(app::ModalBoxWatch& watch) : m_watch(watch) { m_watch.BoxOpened(); }
+        ~Open() { m_watch.BoxClosed(); }
+        Open(const Open&) = delete;
+        Open& operator=(const Open&) = delete;
+
+    private:
+        app::ModalBoxWatch& m_watch;
+    };
+
+    ModalBoxes& m_boxes;
+    app::ModalBoxWatch& m_watch;
+};
+
+}  // namespace
+
 app::BoxAnswer QtMessageBoxes::ShowMessageBox(const app::MessageBoxRequest& request) {
     return m_boxes.Message(nullptr, ToQString(request.caption), ToQString(request.text), request.buttons,
                            request.icon);
@@ -21,9 +60,10 @@ QtModalWindows::QtModalWindows(ModalBoxes& boxes, const platform::Clock& clock, 
       m_caption(std::move(caption)),
       m_settingsFile(std::move(settingsFile)) {}
 
-void QtModalWindows::RunCourseDialog(char courseLetter) {
+void QtModalWindows::RunCourseDialog(char courseLetter, app::ModalBoxWatch& watch) {
     settings::ProfileStore store(m_settingsFile());
-    CourseDialog dialog(store, m_clock, m_boxes, m_caption, std::string(1, courseLetter));
+    WatchedModalBoxes boxes(m_boxes, watch);
+    CourseDialog dialog(store, m_clock, boxes, m_caption, std::string(1, courseLetter));
     m_open[courseLetter] = &dialog.window();
     dialog.Exec();
     m_open.erase(courseLetter);

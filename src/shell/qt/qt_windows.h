@@ -31,7 +31,7 @@ public:
     QtModalWindows(ModalBoxes& boxes, const platform::Clock& clock, QString caption,
                    std::function<std::filesystem::path()> settingsFile);
 
-    void RunCourseDialog(char courseLetter) override;
+    void RunCourseDialog(char courseLetter, app::ModalBoxWatch& watch) override;
     void RaiseCourseDialog(char courseLetter) override;
     void RunVersionBox(std::string_view text) override;
 

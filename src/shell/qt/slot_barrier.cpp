@@ -36,7 +36,7 @@ void GuardSlot(const char* what, const std::function<void()>& work) noexcept {
     } catch (const std::exception& e) {
         Report(std::string(what) + ": " + e.what());
     } catch (...) {
-        Report(std::string(what) + ": unknown error");
+        Report(std::string(what) + ": 原因の分からないエラー");
     }
 }
 

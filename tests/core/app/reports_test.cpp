@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app_texts.h"
+#include "app/problem_reporter.h"
+#include "app/report_texts.h"
 #include "core/app/tray_dlg_fixture.h"
 #include "platform/path_text.h"
 
@@ -100,6 +103,27 @@ TEST_F(ReportsTest, NoBoxOpensOverThePopupMenu) {
     EXPECT_EQ(front.boxes.size(), 1U) << "shown once the menu had closed";
 }
 
+TEST_F(ReportsTest, NoBoxOpensOverTheBoxesOfACourseDialog) {
+    // A's dialog asks a question, then shows a message; C's fault turns up meanwhile.
+    int asked = 0;
+    front.whileCourseDialogOpen = [&](char) {
+        for (int box = 0; box < 2; ++box) {
+            front.DialogBox([&] {
+                ++asked;
+                const std::size_t shown = front.boxes.size();
+                Tick(3);
+                EXPECT_EQ(front.boxes.size(), shown) << "a box over the dialog's box " << box;
+            });
+        }
+    };
+    dlg.OnCommand(CourseOf('A').menuCommandId);
+
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(front.deepestBoxes, 1);
+    ASSERT_EQ(front.boxes.size(), 1U) << "shown once, after the dialog's first box had closed";
+    EXPECT_NE(front.boxes[0].text.find("C\u3000コース"), std::string::npos);
+}
+
 TEST_F(ReportsTest, ARunWithFailuresRaisesANoticeButNotTwiceInARow) {
     // E backs up two listed files, one of which is missing.
     const settings::Course& e = CourseOf('E');
@@ -135,6 +159,102 @@ TEST_F(ReportsTest, ARunWithFailuresRaisesANoticeButNotTwiceInARow) {
     dlg.OnCommand(kCommandBackupNow);
     EXPECT_EQ(front.notices.size(), 2U) << "after a good run a failure is news again";
     EXPECT_TRUE(front.boxes.empty()) << "a notice, not a box";
+}
+
+backup::RunReport Report(backup::RunResult result, int failures, bool sourceTimeNotRecorded) {
+    backup::RunReport report;
+    report.result = result;
+    report.filesCopied = 3;
+    report.failures = failures;
+    report.sourceTimeNotRecorded = sourceTimeNotRecorded;
+    return report;
+}
+
+struct FailureTextCase {
+    const char* name;
+    backup::RunReport report;
+    std::vector<std::string> says;
+    std::vector<std::string> saysNot;
+};
+
+using backup::RunResult;
+
+TEST(RunFailureNoticeTest, SaysWhatFailed) {
+    const std::string copied = "件のファイルまたはフォルダーをコピーできませんでした";
+    const std::string settingsFile = "設定ファイルに書き込めなかった";
+    const FailureTextCase cases[] = {
+        {"everything copied", Report(RunResult::Completed, 0, false), {}, {}},
+        {"nothing new", Report(RunResult::Unchanged, 0, false), {}, {}},
+        {"files that could not be copied",
+         Report(RunResult::CompletedWithFailures, 2, false),
+         {"2 " + copied},
+         {settingsFile}},
+        {"only the settings file failed",
+         Report(RunResult::CompletedWithFailures, 1, true),
+         {settingsFile, "バックアップ元の日時を記録できませんでした", "コピーはできました"},
+         {copied}},
+        {"files and the settings file failed",
+         Report(RunResult::CompletedWithFailures, 3, true),
+         {"2 " + copied, settingsFile},
+         {"3 " + copied, "コピーはできました"}},
+        {"the destination failed during the copy",
+         Report(RunResult::CopyIncomplete, 1, false),
+         {"今回のコピーは不完全です", "バックアップ先に書き込めなくなった",
+          "以前のコピーは消さずに残しました"},
+         {copied}},
+    };
+    for (const FailureTextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Notice> notice = RunFailureNotice({&CourseOf('F'), c.report}, "Harukopier.log");
+        const std::string text = notice ? notice->text : std::string();
+        EXPECT_EQ(text.empty(), c.says.empty()) << text;
+        for (const std::string& part : c.says) {
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+        }
+        for (const std::string& part : c.saysNot) {
+            EXPECT_EQ(text.find(part), std::string::npos) << part << " in " << text;
+        }
+    }
+}
+
+TEST_F(ReportsTest, AnIncompleteCopyIsNotifiedAndLoggedAsSuch) {
+    ProblemReporter reporter(front, front, world.log, "Harukopier");
+    schedule::Outcome outcome;
+    outcome.runs.push_back({&CourseOf('F'), Report(RunResult::CopyIncomplete, 1, false)});
+    const auto incompleteLines = [&] {
+        const std::string log = testing::ReadFileBytes(world.log.file());
+        int lines = 0;
+        for (std::size_t at = log.find("今回のコピーは不完全です"); at != std::string::npos;
+             at = log.find("今回のコピーは不完全です", at + 1)) {
+            ++lines;
+        }
+        return lines;
+    };
+
+    reporter.Take(outcome);
+    reporter.Take(outcome);
+
+    ASSERT_EQ(front.notices.size(), 1U) << "the same result again is not news";
+    EXPECT_EQ(front.notices[0].courseLetter, 'F');
+    EXPECT_NE(front.notices[0].title.find("F\u3000コース"), std::string::npos);
+    EXPECT_NE(front.notices[0].text.find("今回のコピーは不完全です"), std::string::npos);
+    EXPECT_NE(front.notices[0].text.find("以前のコピーは消さずに残しました"), std::string::npos);
+    EXPECT_EQ(incompleteLines(), 2) << "every such run is in the log";
+    EXPECT_NE(testing::ReadFileBytes(world.log.file()).find("F\u3000コース: "), std::string::npos);
+}
+
+TEST_F(ReportsTest, AFailedSourceTimeAfterFailedCopiesIsNews) {
+    ProblemReporter reporter(front, front, world.log, "Harukopier");
+    schedule::Outcome copies;
+    copies.runs.push_back({&CourseOf('F'), Report(RunResult::CompletedWithFailures, 2, false)});
+    schedule::Outcome sourceTime;
+    sourceTime.runs.push_back({&CourseOf('F'), Report(RunResult::CompletedWithFailures, 1, true)});
+
+    reporter.Take(copies);
+    reporter.Take(sourceTime);
+
+    ASSERT_EQ(front.notices.size(), 2U);
+    EXPECT_NE(front.notices[1].text.find("設定ファイル"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,128 @@
+// A run that takes minutes, on a front end that delivers no tick of a timer
+// inside that timer's own handler (as Qt does): while the copy runs, only the
+// other timers tick and move the tick time on.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/app/tray_dlg_fixture.h"
+#include "platform/file_ops.h"
+
+namespace harukopier::app {
+namespace {
+
+using platform::TimeValue;
+using testing::CourseOf;
+using testing::Local;
+namespace key = settings::key;
+
+class LongRunTest : public TrayDlgTest {
+protected:
+    static constexpr int kFiles = 40;
+    static constexpr int kSecondsPerEntry = 5;  // a copy of 40 entries: 200 s
+
+    // A source whose file "file0.txt" is edited every second: every run of the
+    // course makes a copy folder, so the copy folders show every run.
+    void MakeBusySource(const settings::Course& course) {
+        world.MakeFolderCourse(course, kFiles);
+        const std::string source = std::string("src") + course.letter;
+        for (int i = 0; i < kFiles; ++i) {
+            Date(source + "/file" + std::to_string(i) + ".txt", Local(2024, 7, 1, 7, 0, 0));
+        }
+        Date(source, Local(2024, 7, 1, 7, 0, 0));
+        m_editedFile = source + "/file0.txt";
+    }
+
+    // One second of the program's life: the edit, the day timer's tick and, every
+    // 60 s since the arming, the interval timer's tick.
+    void Second(int intervalTimer, int dayTimer) {
+        clock.Advance(1);
+        ++m_seconds;
+        Date(m_editedFile, clock.Now());
+        front.Fire(dayTimer);
+        if (m_seconds % 60 == 0) {
+            front.Fire(intervalTimer);
+        }
+    }
+
+    void Date(const std::string& relative, TimeValue moment) {
+        ASSERT_TRUE(platform::SetLastWriteTime(world.dir.Utf8(relative), moment).ok()) << relative;
+    }
+
+    int m_seconds = 0;
+    std::string m_editedFile;
+};
+
+TEST_F(LongRunTest, AnIntervalRunCountsAsThePreviousTickOfItsSchedule) {
+    // C every 5 minutes from 08:00:00. Its copy at 08:05:00 takes 200 s, in which
+    // the day timer ticks every second and the interval timer is held.
+    const settings::Course& c = CourseOf('C');
+    MakeBusySource(c);
+    world.Set(c, {{key::kByInterval, "1"}, {key::kIntervalMinutes, "1"}, {key::kIntervalCount, "5"}});
+    world.SetTime(c, settings::kIntervalReferenceKeys, clock.Now());
+    dlg.OnInitDialog();
+    ASSERT_TRUE(front.holdNestedTicks);
+
+    // Only the first copy takes time: a run that follows it at once is quick.
+    int pumpedSeconds = 0;
+    front.onPump = [&] {
+        if (Running() != 'C' || pumpedSeconds >= kFiles * kSecondsPerEntry) {
+            return;
+        }
+        for (int i = 0; i < kSecondsPerEntry; ++i) {
+            ++pumpedSeconds;
+            Second(3, 33);
+        }
+    };
+    while (clock.Now() < Local(2024, 7, 1, 8, 5, 0)) {
+        Second(3, 33);
+    }
+    front.onPump = nullptr;
+    ASSERT_GT(pumpedSeconds, 60) << "the copy handed on more than a minute of ticks";
+    EXPECT_GT(front.heldTicks, 0) << "the interval timer ticked inside its own handler";
+    // The run wrote the tick time as it stood when the copy had finished.
+    const TimeValue runEnd = Local(2024, 7, 1, 8, 5, 0) + pumpedSeconds;
+    EXPECT_EQ(settings::ToMoment(
+                  settings::ReadTimeFields(world.store, c.section, settings::kIntervalReferenceKeys)),
+              runEnd);
+
+    // Nothing runs until five minutes after the end of the run; then exactly one run.
+    while (clock.Now() < Local(2024, 7, 1, 8, 20, 0)) {
+        Second(3, 33);
+    }
+    EXPECT_EQ(world.CopyFolders(c), (std::vector<std::string>{"KobexC20240701080500", "KobexC20240701081400",
+                                                              "KobexC20240701081900"}));
+}
+
+TEST_F(LongRunTest, ADayRunThatHandsOnMinutesOfTicksRunsOnce) {
+    // D every day at 9:00; its 09:00:00 copy takes 200 s, in which the interval
+    // timer ticks and the day timer is held.
+    const settings::Course& d = CourseOf('D');
+    MakeBusySource(d);
+    world.Set(d, {{key::kByDay, "1"}, {key::kEveryDay, "1"}, {key::kHour, "9"}});
+    clock.Set(Local(2024, 7, 1, 8, 58, 0));
+    dlg.OnInitDialog();
+
+    int pumpedSeconds = 0;
+    front.onPump = [&] {
+        if (Running() != 'D' || pumpedSeconds >= kFiles * kSecondsPerEntry) {
+            return;
+        }
+        for (int i = 0; i < kSecondsPerEntry; ++i) {
+            ++pumpedSeconds;
+            Second(4, 44);
+        }
+    };
+    while (clock.Now() < Local(2024, 7, 1, 9, 10, 0)) {
+        Second(4, 44);
+    }
+
+    EXPECT_GT(pumpedSeconds, 60);
+    EXPECT_GT(front.heldTicks, 0);
+    EXPECT_EQ(world.CopyFolders(d), std::vector<std::string>{"KobexD20240701090000"});
+}
+
+}  // namespace
+}  // namespace harukopier::app
