@@ -67,6 +67,9 @@ std::optional<Notice> RunFailureNotice(const schedule::CourseRun& run, std::stri
         case RunResult::CopyFolderFailed:
             text = "バックアップ先にコピーフォルダーを作れなかったため、バックアップできませんでした。";
             break;
+        case RunResult::CopyIncomplete:
+            text = "バックアップ先で失敗したため、コピーを完了できませんでした。古いコピーは残してあります。";
+            break;
         case RunResult::DestinationInvalid:
             text = "バックアップ先のフォルダーが正しくないため、バックアップできませんでした。";
             break;

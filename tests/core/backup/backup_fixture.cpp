@@ -14,6 +14,21 @@ namespace harukopier::backup::testing {
 
 namespace fs = std::filesystem;
 
+int FaultTable::FaultFor(platform::FileStep step, std::string_view path) {
+    if (m_watch) {
+        m_watch(step, path);
+    }
+    for (const Rule& rule : m_rules) {
+        const bool ends = path.size() >= rule.pathEnd.size() &&
+                          path.substr(path.size() - rule.pathEnd.size()) == rule.pathEnd;
+        if (rule.step == step && ends) {
+            ++m_hits;
+            return rule.code;
+        }
+    }
+    return 0;
+}
+
 void SetLastWrite(const fs::path& path, platform::TimeValue seconds) {
     ASSERT_TRUE(platform::SetLastWriteTime(platform::Utf8FromPath(path), seconds).ok());
 }
