@@ -70,6 +70,7 @@ bool MakeSymlink(const fs::path& target, const fs::path& link, bool folder = fal
 
 std::vector<std::string> Names(const std::vector<FolderEntry>& entries) {
     std::vector<std::string> names;
+    names.reserve(entries.size());
     for (const auto& entry : entries) {
         names.push_back(entry.name);
     }

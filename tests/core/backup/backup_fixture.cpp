@@ -77,7 +77,7 @@ platform::TimeValue BackupTest::Later(int minutes) {
     const auto now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    return static_cast<platform::TimeValue>(now) + 3600 + 60 * minutes;
+    return static_cast<platform::TimeValue>(now) + 3600 + 60 * static_cast<platform::TimeValue>(minutes);
 }
 
 platform::TimeValue BackupTest::Tick(int hour, int minute, int second, int day) {

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -42,7 +44,7 @@ protected:
     // Runs the course and checks what must hold after any fault.
     RunReport RunExpectingFault(RunResult expected, const std::string& logged) {
         const TreeState before = StateOutsideCopies();
-        const RunReport report = Run();
+        RunReport report = Run();
         EXPECT_EQ(report.result, expected);
         EXPECT_EQ(StateOutsideCopies(), before);
         EXPECT_THAT(LogText(), HasSubstr(logged));
@@ -138,14 +140,14 @@ TEST_F(BadInputTest, TheDestinationDiskIsFull) {
     GTEST_SKIP()
         << "Windows has no per-process write limit to make a disk full; the injected faults cover it";
 #else
-    WriteFileBytes(dir / "src/big.bin", std::string(4 * 1024 * 1024, 'b'));
+    WriteFileBytes(dir / "src/big.bin", std::string(std::size_t{4} * 1024 * 1024, 'b'));
     WriteFileBytes(dir / "src/small.txt", "small");
     fs::create_directories(dir / "dst/KobexA20240101120000");
     WriteFileBytes(dir / "dst/KobexA20240101120000/a.txt", "good");
     SetCountLimit("KobexProf A", 1);
     const TreeState before = StateOutsideCopies();
     // Files may grow to 1 MiB: the settings file and the log fit, big.bin does not.
-    const int result = RunInChild({.maxFileSize = 1024 * 1024}, [&] {
+    const int result = RunInChild({.maxFileSize = std::uint64_t{1024} * 1024}, [&] {
         settings::ProfileStore childStore(SettingsFile());
         RunLog childLog(LogFile());
         BackupEngine childEngine(childStore, childLog);

@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 using platform::FileStep;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using ::testing::Not;
 
 constexpr const char* kGoodCopy = "KobexA20240101120000";
 constexpr const char* kNewCopy = "KobexA20240305070809";
