@@ -134,10 +134,6 @@ void ProblemReporter::Notify(const schedule::CourseRun& run) {
         }
         return;
     }
-    if (result == backup::RunResult::CopyIncomplete) {
-        // The engine logs the failed operations; this line says what became of the copy.
-        m_log.Line(std::string(run.course->menuText) + ": " + OneLine(RunFailureText(run.report)));
-    }
     const NoticeKind kind{result, run.report.sourceTimeNotRecorded};
     if (last == kind) {
         return;

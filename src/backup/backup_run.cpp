@@ -10,6 +10,7 @@
 #include "backup/file_list.h"
 #include "backup/file_list_copy.h"
 #include "backup/history.h"
+#include "backup/remove_tree.h"
 #include "backup/run_marker.h"
 #include "backup/run_tally.h"
 #include "backup/source_plan.h"
@@ -39,6 +40,12 @@ std::optional<platform::FileIdentity> IdentityOf(std::string_view folder) {
     return info.value().identity;
 }
 
+// A failed write of the settings file, named in the run log's words.
+platform::OsError SettingsWriteFailure(platform::OsError error) {
+    error.operation = "設定ファイルへの書き込み";
+    return error;
+}
+
 // The scope of a folder source for the unchanged test, which runs before the
 // destination is checked: a destination that is no full path leaves nothing out.
 SourceScope ScopeOf(std::string_view source, std::string_view destination) {
@@ -63,6 +70,7 @@ public:
 
 private:
     RunReport Refuse(RunResult result, const std::string& why);
+    RunReport Incomplete(const std::string& copyFolder, bool freshFolder, bool destinationFailed);
     void CopySource(const SourcePlan& plan, const std::string& destination, const std::string& copyFolder,
                     bool freshFolder);
     void ObserveChangedByRun(const SourcePlan& plan, const std::string& destination);
@@ -75,7 +83,7 @@ private:
 };
 
 RunReport CourseRun::Refuse(RunResult result, const std::string& why) {
-    m_tally.log().Line(m_section + ": " + why + "; nothing done");
+    m_tally.log().Line(m_section + ": " + why + "。バックアップしませんでした");
     RunReport report;
     report.result = result;
     report.failures = m_tally.failures();
@@ -88,13 +96,13 @@ RunReport CourseRun::Run(const std::string& source) {
     if (stored.empty() || !platform::IsAbsolutePath(stored)) {
         // A relative or empty destination would put copies wherever the program runs.
         return Refuse(RunResult::DestinationInvalid,
-                      "the destination " + Quoted(stored) + " is not a full folder path");
+                      "バックアップ先 " + Quoted(stored) + " がフォルダーの完全なパスではありません");
     }
     const std::string destination = WithoutTrailingSeparators(stored);
     const std::optional<std::string> name = CopyFolderName(m_letter, m_context.m_now);
     if (!name) {
-        return Refuse(RunResult::CopyFolderFailed, "no copy folder name can be formed for the tick time " +
-                                                       std::to_string(m_context.m_now));
+        return Refuse(RunResult::CopyFolderFailed,
+                      "時刻 " + std::to_string(m_context.m_now) + " からコピーフォルダーの名前を作れません");
     }
 
     SourcePlan plan;
@@ -113,17 +121,18 @@ RunReport CourseRun::Run(const std::string& source) {
     if (const auto info = platform::InspectFollowingLinks(destination);
         !info || info.value().kind != EntryKind::Folder) {
         return Refuse(RunResult::CopyFolderFailed,
-                      "the destination " + Quoted(destination) + " is not a folder" +
-                          (info ? std::string() : " (" + info.error().Describe() + ")"));
+                      "バックアップ先 " + Quoted(destination) + " がフォルダーではありません" +
+                          (info ? std::string() : "（" + info.error().reason + "）"));
     }
-    RemoveLeftoverPartials(destination, m_letter, m_tally);
+    RemoveLeftovers(destination, m_letter, m_tally);
 
     RunReport report;
     const std::string finalFolder = platform::JoinPath(destination, *name);
     std::string copyFolder = finalFolder + std::string(kPartialSuffix);
     const auto existing = platform::InspectEntry(finalFolder);
     if (existing && existing.value().kind != EntryKind::Folder) {
-        return Refuse(RunResult::CopyFolderFailed, Quoted(finalFolder) + " exists and is not a folder");
+        return Refuse(RunResult::CopyFolderFailed,
+                      Quoted(finalFolder) + " がフォルダーではないものとしてすでにあります");
     }
     // A second run with the same tick time writes into the copy folder of the first.
     const bool freshFolder = !existing;
@@ -131,10 +140,17 @@ RunReport CourseRun::Run(const std::string& source) {
         copyFolder = finalFolder;
     } else if (auto created = platform::CreateFolder(copyFolder); !created) {
         m_tally.Fail(created.error());
-        return Refuse(RunResult::CopyFolderFailed, "the copy folder cannot be created");
+        return Refuse(RunResult::CopyFolderFailed, "コピーフォルダーを作れません");
     }
 
+    const int failuresBefore = m_tally.failures();
     CopySource(plan, destination, copyFolder, freshFolder);
+    // A source that was found but of which nothing at all could be copied
+    // gives an empty copy, which must not take the place of a good one.
+    const bool nothingCopied = m_tally.filesCopied() == 0 && m_tally.failures() > failuresBefore;
+    if (m_tally.destinationFailed() || nothingCopied) {
+        return Incomplete(copyFolder, freshFolder, m_tally.destinationFailed());
+    }
 
     if (copyFolder != finalFolder) {
         if (auto renamed = platform::RenameEntry(copyFolder, finalFolder); !renamed) {
@@ -154,7 +170,7 @@ RunReport CourseRun::Run(const std::string& source) {
     if (auto recorded =
             settings::WriteTimeGroup(m_store, m_section, settings::kRecordedSourceKeys, sourceTime);
         !recorded) {
-        m_tally.Fail(recorded.error());
+        m_tally.Fail(SettingsWriteFailure(recorded.error()));
         report.sourceTimeNotRecorded = true;
     }
     report.copyFolder = finalFolder;
@@ -164,6 +180,26 @@ RunReport CourseRun::Run(const std::string& source) {
     return report;
 }
 
+RunReport CourseRun::Incomplete(const std::string& copyFolder, bool freshFolder, bool destinationFailed) {
+    m_tally.log().Line(m_section + ": " +
+                       (destinationFailed ? "バックアップ先で失敗したため、コピーを途中でやめました"
+                                          : "バックアップ元から一つもコピーできませんでした") +
+                       "。このコピーは完成していないため、古いコピーは削除せず、元の時刻も記録しません");
+    // The unfinished copy goes at once (it may fill the disk); what cannot be
+    // removed now goes at the next run with the other leftovers.
+    if (freshFolder) {
+        (void)RemoveTree(copyFolder, m_tally);
+    }
+    RunReport report;
+    report.result = RunResult::CopyIncomplete;
+    report.filesCopied = m_tally.filesCopied();
+    report.failures = m_tally.failures();
+    return report;
+}
+
+// Each source kind is copied when its own key asks for it, so a hand-edited
+// file with both keys at 1 copies the value as a file list and as a folder;
+// the part that finds nothing is a failure of the run.
 void CourseRun::CopySource(const SourcePlan& plan, const std::string& destination,
                            const std::string& copyFolder, bool freshFolder) {
     if (plan.copyList && !plan.listPaths.empty()) {
@@ -177,7 +213,12 @@ void CourseRun::CopySource(const SourcePlan& plan, const std::string& destinatio
         }
         CopyFileList(plan.listPaths, copyFolder, freshFolder, m_tally);
     }
-    if (plan.copyFolder) {
+    if (plan.copyFolder && !m_tally.destinationFailed()) {
+        if (!plan.folderInfo) {
+            m_tally.Fail(platform::OsError{0, "フォルダーとして見つからないため、コピーしませんでした",
+                                           "バックアップ元の確認", plan.folder});
+            return;
+        }
         const SourceScope scope = SourceScope::For(plan.folder, destination);
         if (!scope.destinationIsRoot()) {
             m_tally.Observe(plan.folderInfo->lastWrite);
@@ -223,13 +264,15 @@ std::string SecondsSince(std::chrono::steady_clock::time_point started) {
 const char* ResultText(RunResult result) {
     switch (result) {
         case RunResult::Completed:
-            return "completed";
+            return "完了";
         case RunResult::CompletedWithFailures:
-            return "completed with failures";
+            return "完了（失敗あり）";
         case RunResult::CopyFolderFailed:
-            return "copy folder failed";
+            return "コピーフォルダーに名前を付けられませんでした";
+        case RunResult::CopyIncomplete:
+            return "コピーを完了できませんでした";
         default:
-            return "not run";
+            return "実行せず";
     }
 }
 
@@ -247,7 +290,8 @@ RunReport BackupEngine::RunBackup(RunContext& context, std::string section) {
     if (recorded.year > 0) {
         const std::optional<TimeValue> recordedTime = settings::ToMoment(recorded);
         if (!recordedTime) {
-            m_log.Line(section + ": the recorded source time cannot be converted; nothing done");
+            m_log.Line(section +
+                       ": 記録されたバックアップ元の時刻を日時に変換できません。バックアップしませんでした");
             return {RunResult::RecordedTimeInvalid, {}, 0, 0};
         }
         // The source is walked only when the force flag allows skipping it.
@@ -263,27 +307,28 @@ RunReport BackupEngine::RunBackup(RunContext& context, std::string section) {
         }
         if (auto written = m_store.WriteProfileInt(settings::kRootSection, settings::kForceFlagKey, 1);
             !written) {
-            m_log.Failure(section, written.error());
+            m_log.Failure(section, SettingsWriteFailure(written.error()));
         }
     }
 
     const RunMarker marker(context, section);
     if (marker.refused()) {
-        m_log.Line(section + ": a run of this course is in progress; refused");
+        m_log.Line(section + ": このコースのバックアップが実行中のため、重ねては実行しません");
         return {RunResult::AlreadyRunning, {}, 0, 0};
     }
     if (section.empty()) {
-        m_log.Line("a backup run without a course section; nothing done");
+        m_log.Line("コースのセクション名のないバックアップのため、何もしませんでした");
         return {RunResult::CopyFolderFailed, {}, 0, 0};
     }
 
     CourseRun run(m_store, m_log, context, section);
     RunReport report = run.Run(source);
     if (report.result == RunResult::Completed || report.result == RunResult::CompletedWithFailures ||
-        !report.copyFolder.empty()) {
-        m_log.Line(section + ": " + ResultText(report.result) + ", copy folder " + report.copyFolder +
-                   ", files copied " + std::to_string(report.filesCopied) + ", failures " +
-                   std::to_string(report.failures) + ", seconds " + SecondsSince(started));
+        report.result == RunResult::CopyIncomplete || !report.copyFolder.empty()) {
+        m_log.Line(section + ": " + ResultText(report.result) + "、コピーフォルダー " +
+                   (report.copyFolder.empty() ? std::string("なし") : report.copyFolder) +
+                   "、コピーしたファイル " + std::to_string(report.filesCopied) + " 件、失敗 " +
+                   std::to_string(report.failures) + " 件、所要 " + SecondsSince(started) + " 秒");
     }
     return report;
 }

@@ -7,7 +7,9 @@
 // stack, copies into "<copy folder>.partial", renames it to the copy folder
 // "Kobex" + letter + YYYYMMDDHHMMSS, only then removes the oldest copies beyond
 // the count limit, and records the source time. Failures are logged, counted
-// and reported; none stops the run.
+// and reported. A failure of the destination (full, gone, read-only), or a
+// copy of which nothing at all could be made, leaves the copy incomplete: it
+// never gets its final name, nothing is removed and no time is recorded.
 
 #include <string>
 #include <string_view>

@@ -52,14 +52,30 @@ bool IsCopyFolderName(std::string_view name, char letter) {
     return MatchesCopyFolder(name, [letter](char c) { return c == letter; });
 }
 
-bool IsPartialCopyFolderName(std::string_view name, char letter) {
-    return name.size() == kNameLength + kPartialSuffix.size() && name.substr(kNameLength) == kPartialSuffix &&
+namespace {
+
+// The whole name is a copy folder name of `letter` followed by `suffix`.
+bool IsSuffixedCopyFolderName(std::string_view name, char letter, std::string_view suffix) {
+    return name.size() == kNameLength + suffix.size() && name.substr(kNameLength) == suffix &&
            IsCopyFolderName(name.substr(0, kNameLength), letter);
 }
 
+}  // namespace
+
+bool IsPartialCopyFolderName(std::string_view name, char letter) {
+    return IsSuffixedCopyFolderName(name, letter, kPartialSuffix);
+}
+
+bool IsRemovingCopyFolderName(std::string_view name, char letter) {
+    return IsSuffixedCopyFolderName(name, letter, kRemovingSuffix);
+}
+
 bool IsAnyCopyFolderName(std::string_view name) {
-    if (name.size() == kNameLength + kPartialSuffix.size() && name.substr(kNameLength) == kPartialSuffix) {
-        name = name.substr(0, kNameLength);
+    for (const std::string_view suffix : {kPartialSuffix, kRemovingSuffix}) {
+        if (name.size() == kNameLength + suffix.size() && name.substr(kNameLength) == suffix) {
+            name = name.substr(0, kNameLength);
+            break;
+        }
     }
     return MatchesCopyFolder(name, IsAsciiLetter);
 }

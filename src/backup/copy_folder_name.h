@@ -1,6 +1,7 @@
 #pragma once
 // Names of copy folders: "Kobex" + course letter + local time as YYYYMMDDHHMMSS,
-// and "<that name>.partial" while the copy is being made.
+// "<that name>.partial" while the copy is being made, and "<that name>.removing"
+// while it is being deleted.
 
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@ namespace harukopier::backup {
 
 inline constexpr std::string_view kCopyFolderPrefix = "Kobex";
 inline constexpr std::string_view kPartialSuffix = ".partial";
+inline constexpr std::string_view kRemovingSuffix = ".removing";
 
 // The copy folder name of a run at `moment`; nullopt when the moment cannot be
 // written as fourteen digits of local time or the letter is not an ASCII letter
@@ -22,7 +24,9 @@ std::optional<std::string> CopyFolderName(char letter, platform::TimeValue momen
 bool IsCopyFolderName(std::string_view name, char letter);
 // The whole name is a copy folder name of `letter` followed by ".partial".
 bool IsPartialCopyFolderName(std::string_view name, char letter);
-// A finished or partial copy folder of any course (any ASCII letter).
+// The whole name is a copy folder name of `letter` followed by ".removing".
+bool IsRemovingCopyFolderName(std::string_view name, char letter);
+// A finished, partial or half-removed copy folder of any course (any ASCII letter).
 bool IsAnyCopyFolderName(std::string_view name);
 
 }  // namespace harukopier::backup

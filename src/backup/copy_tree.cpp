@@ -29,14 +29,26 @@ void ObserveEntry(std::string_view path, RunTally& tally) {
     }
 }
 
-void CopyFile(std::string_view source, std::string_view target, RunTally& tally) {
-    const auto copied = platform::CopyRegularFile(source, target);
+void CopyFile(std::string_view source, std::string_view target, platform::SourceLinks links,
+              RunTally& tally) {
+    const auto copied = platform::CopyRegularFile(source, target, links);
     if (copied) {
         tally.Copied();
         tally.Observe(copied.value());
         return;
     }
-    tally.Fail(copied.error());
+    const platform::OsError& error = copied.error();
+    if (platform::IsDataElsewhere(error)) {
+        // Reading it would first fetch it (from a cloud service, say): skipped,
+        // and said so, but no failure of the run.
+        tally.log().Line(tally.course() + ": " + std::string(source) +
+                         " はデータがこのコンピューターにないため、コピーしませんでした");
+    } else if (error.path == target || platform::IsDestinationFull(error)) {
+        tally.FailAtDestination(error);
+        return;
+    } else {
+        tally.Fail(error);
+    }
     // A file that could not be copied still counts for the source time, so an
     // unreadable file does not make every later run copy the whole tree again.
     ObserveEntry(source, tally);
@@ -45,15 +57,22 @@ void CopyFile(std::string_view source, std::string_view target, RunTally& tally)
 void CopyLink(std::string_view source, std::string_view target, RunTally& tally) {
     if (auto made = platform::RecreateLink(source, target); made) {
         tally.Copied();
+    } else if (platform::IsDestinationFull(made.error()) ||
+               (made.error().path == target && made.error().IsNotFound())) {
+        tally.FailAtDestination(made.error());
+        return;
     } else {
+        // A destination that cannot hold links (or a missing right to make
+        // them) costs the copy this link only.
         tally.Fail(made.error());
     }
     ObserveEntry(source, tally);
 }
 
 void RefuseSpecial(std::string_view source, RunTally& tally) {
-    tally.Fail(
-        platform::OsError{0, "not a regular file, folder or link; skipped", "copy", std::string(source)});
+    tally.Fail(platform::OsError{0,
+                                 "通常のファイル、フォルダー、リンクのどれでもないため、コピーしませんでした",
+                                 "コピー", std::string(source)});
     ObserveEntry(source, tally);
 }
 
@@ -77,7 +96,7 @@ std::optional<std::vector<FolderEntry>> EnterFolder(const std::string& source, c
     }
     tally.Observe(info.value().lastWrite);
     if (auto created = platform::CreateFolder(target); !created) {
-        tally.Fail(created.error());
+        tally.FailAtDestination(created.error());
         return std::nullopt;
     }
     auto entries = platform::ListFolder(source);
@@ -90,17 +109,18 @@ std::optional<std::vector<FolderEntry>> EnterFolder(const std::string& source, c
 
 }  // namespace
 
-void CopyEntry(std::string_view source, std::string_view target, platform::EntryKind kind, RunTally& tally) {
+void CopyEntry(std::string_view source, std::string_view target, platform::EntryKind kind, RunTally& tally,
+               platform::SourceLinks links) {
     switch (kind) {
         case EntryKind::File:
-            CopyFile(source, target, tally);
+            CopyFile(source, target, links, tally);
             break;
         case EntryKind::Link:
             CopyLink(source, target, tally);
             break;
         case EntryKind::Folder:
-            tally.Fail(platform::OsError{0, "a folder where a file is expected; skipped", "copy",
-                                         std::string(source)});
+            tally.Fail(platform::OsError{0, "ファイルのはずがフォルダーのため、コピーしませんでした",
+                                         "コピー", std::string(source)});
             ObserveEntry(source, tally);
             break;
         case EntryKind::Other:
@@ -121,7 +141,8 @@ void CopyTree(std::string_view sourceFolder, std::string_view destinationFolder,
     std::vector<Level> stack;
     stack.push_back(
         {std::string(sourceFolder), std::string(destinationFolder), std::move(rootEntries).value()});
-    while (!stack.empty()) {
+    // Once the destination has failed the copy cannot be complete: it stops.
+    while (!stack.empty() && !tally.destinationFailed()) {
         Level& level = stack.back();
         if (level.next == level.entries.size()) {
             stack.pop_back();

@@ -5,13 +5,15 @@
 // entries too) so that ticks and tray commands are served during a long copy.
 // Empty folders are recreated, existing targets replaced, hidden files copied
 // like any other. Links are recreated as links, never followed. Every failure
-// is counted and logged, and the copy goes on with the next entry.
+// is counted and logged; after a failure at the source the copy goes on with
+// the next entry, after one of the destination it stops.
 
 #include <string_view>
 
 #include "backup/run_context.h"
 #include "backup/run_tally.h"
 #include "backup/source_scope.h"
+#include "platform/file_ops.h"
 
 namespace harukopier::backup {
 
@@ -19,7 +21,9 @@ void CopyTree(std::string_view sourceFolder, std::string_view destinationFolder,
               EventPump* pump, RunTally& tally);
 
 // One entry that is not inside a folder copy (a listed file): a regular file is
-// copied, a link recreated, anything else refused; the outcome is tallied.
-void CopyEntry(std::string_view source, std::string_view target, platform::EntryKind kind, RunTally& tally);
+// copied (through a link when `links` says so), a link recreated, anything else
+// refused; the outcome is tallied.
+void CopyEntry(std::string_view source, std::string_view target, platform::EntryKind kind, RunTally& tally,
+               platform::SourceLinks links = platform::SourceLinks::Refuse);
 
 }  // namespace harukopier::backup

@@ -10,24 +10,27 @@ namespace harukopier::backup {
 void CopyFileList(const std::vector<std::string>& paths, std::string_view copyFolder, bool freshFolder,
                   RunTally& tally) {
     for (const auto& path : paths) {
+        if (tally.destinationFailed()) {
+            return;  // the copy cannot be complete any more
+        }
         const std::string_view name = ListedFileName(path);
         if (!platform::IsAbsolutePath(path) || name.empty()) {
             // A relative path would be taken from wherever the program happens to run.
-            tally.Fail(platform::OsError{0, "not a full file path; skipped", "copy", path});
+            tally.Fail(platform::OsError{0, "完全なパスではないため、コピーしませんでした", "コピー", path});
             continue;
         }
-        const auto info = platform::InspectEntry(path);
+        // A file the user picked is backed up by its contents, also when it is a link.
+        const auto info = platform::InspectFollowingLinks(path);
         if (!info) {
             tally.Fail(info.error());
             continue;
         }
         const std::string target = platform::JoinPath(copyFolder, name);
         if (freshFolder && platform::InspectEntry(target)) {
-            tally.Fail(platform::OsError{
-                0, "has the same name as an earlier listed file, which it replaces in the copy", "copy",
-                path});
+            tally.Fail(
+                platform::OsError{0, "前に並ぶ同じ名前のファイルをコピーの中で置き換えます", "コピー", path});
         }
-        CopyEntry(path, target, info.value().kind, tally);
+        CopyEntry(path, target, info.value().kind, tally, platform::SourceLinks::Follow);
     }
 }
 

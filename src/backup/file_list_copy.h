@@ -1,6 +1,8 @@
 #pragma once
 // The copy of a file-list source: every listed file lands directly in the copy
-// folder under its own name, in list order. No events are handed on meanwhile.
+// folder under its own name, in list order. A listed link is followed: the file
+// it leads to is copied. No events are handed on meanwhile; a failure of the
+// destination ends the copy.
 
 #include <string>
 #include <string_view>

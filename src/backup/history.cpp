@@ -38,8 +38,8 @@ void PruneHistory(const settings::ProfileStore& store, std::string_view section,
                   char letter, std::string_view newest, RunTally& tally) {
     const int limit = store.GetProfileInt(section, settings::key::kCountLimit, 0);
     if (limit < 1) {
-        tally.log().Line(tally.course() + ": count limit " + std::to_string(limit) +
-                         " is below 1; nothing removed");
+        tally.log().Line(tally.course() + ": 保存数の上限 " + std::to_string(limit) +
+                         " が 1 より小さいため、古いコピーは削除しません");
         return;
     }
     std::vector<std::string> older = FoldersNamed(
@@ -49,14 +49,26 @@ void PruneHistory(const settings::ProfileStore& store, std::string_view section,
     std::sort(older.begin(), older.end(), std::greater<>());
     const auto keep = static_cast<std::size_t>(limit - 1);
     for (std::size_t i = keep; i < older.size(); ++i) {
-        (void)RemoveTree(platform::JoinPath(destination, older[i]), tally);
+        // Renamed first, so that a removal cut short leaves no half-deleted
+        // folder with a copy folder's name; a copy that cannot be renamed stays whole.
+        const std::string copy = platform::JoinPath(destination, older[i]);
+        const std::string leaving = copy + std::string(kRemovingSuffix);
+        if (auto renamed = platform::RenameEntry(copy, leaving); !renamed) {
+            tally.Fail(renamed.error());
+            continue;
+        }
+        (void)RemoveTree(leaving, tally);
     }
 }
 
-void RemoveLeftoverPartials(std::string_view destination, char letter, RunTally& tally) {
-    const std::vector<std::string> partials = FoldersNamed(
-        destination, [&](std::string_view name) { return IsPartialCopyFolderName(name, letter); }, tally);
-    for (const auto& name : partials) {
+void RemoveLeftovers(std::string_view destination, char letter, RunTally& tally) {
+    const std::vector<std::string> leftovers = FoldersNamed(
+        destination,
+        [&](std::string_view name) {
+            return IsPartialCopyFolderName(name, letter) || IsRemovingCopyFolderName(name, letter);
+        },
+        tally);
+    for (const auto& name : leftovers) {
         (void)RemoveTree(platform::JoinPath(destination, name), tally);
     }
 }

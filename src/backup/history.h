@@ -1,8 +1,8 @@
 #pragma once
 // The history of a course in its destination folder: its copy folders, of which
-// at most the count limit are kept, and the ".partial" folders that interrupted
-// runs left behind. Only folders whose whole name is the course's own pattern
-// are ever touched.
+// at most the count limit are kept, and the ".partial" and ".removing" folders
+// that interrupted runs left behind. Only folders whose whole name is the
+// course's own pattern are ever touched.
 
 #include <string_view>
 
@@ -14,11 +14,13 @@ namespace harukopier::backup {
 // Removes the oldest copy folders of the course (letter `letter`) in
 // `destination` so that at most the count limit (`page3_kaisu_com`) remain,
 // `newest` (the copy just made) included and never removed. A limit below 1
-// removes nothing.
+// removes nothing. A copy leaves by a rename to "<name>.removing", then that
+// folder is deleted.
 void PruneHistory(const settings::ProfileStore& store, std::string_view section, std::string_view destination,
                   char letter, std::string_view newest, RunTally& tally);
 
-// Removes the course's leftover "<copy folder>.partial" folders.
-void RemoveLeftoverPartials(std::string_view destination, char letter, RunTally& tally);
+// Removes the course's leftover "<copy folder>.partial" and
+// "<copy folder>.removing" folders.
+void RemoveLeftovers(std::string_view destination, char letter, RunTally& tally);
 
 }  // namespace harukopier::backup

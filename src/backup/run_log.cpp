@@ -52,14 +52,29 @@ void RunLog::Line(std::string_view text) {
 }
 
 void RunLog::Failure(const platform::OsError& error) {
-    Line(error.Describe());
+    Line(FailureText(error));
 }
 
 void RunLog::Failure(std::string_view course, const platform::OsError& error) {
     std::string text(course);
     text += ": ";
-    text += error.Describe();
+    text += FailureText(error);
     Line(text);
+}
+
+std::string RunLog::FailureText(const platform::OsError& error) {
+    std::string text = error.operation.empty() ? std::string("操作") : error.operation;
+    text += "に失敗しました";
+    if (!error.path.empty()) {
+        text += ": ";
+        text += error.path;
+    }
+    text += ": ";
+    text += error.reason.empty() ? std::string("理由は不明です") : error.reason;
+    if (error.code != 0) {
+        text += " (" + std::to_string(error.code) + ")";
+    }
+    return text;
 }
 
 }  // namespace harukopier::backup

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/result.h"
@@ -23,8 +24,12 @@ public:
     // Appends one line, prefixed with the local date and time.
     virtual void Line(std::string_view text);
     void Failure(const platform::OsError& error);
-    // A failed operation of a course's run: "<course>: <operation> <path>: <reason> (<code>)".
+    // A failed operation of a course's run:
+    // "<course>: <operation>に失敗しました: <path>: <reason> (<code>)".
     void Failure(std::string_view course, const platform::OsError& error);
+    // The text of a failed operation, without the course; the OS reason as the
+    // OS gives it, and the code where there is one.
+    static std::string FailureText(const platform::OsError& error);
 
     const std::filesystem::path& file() const { return m_file; }
     // Why the latest write of the log failed; empty after a successful write.

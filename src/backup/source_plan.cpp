@@ -31,34 +31,42 @@ std::string Quoted(std::string_view text) {
 }
 
 bool SourceAvailable(SourcePlan& plan, std::string& why) {
+    // Each kind is looked at when its own key asks for it; with both keys on,
+    // either one found is enough, and `why` says what the other lacks.
     bool available = false;
+    std::string reasons;
+    const auto missing = [&reasons](const std::string& reason) {
+        reasons += reasons.empty() ? "" : "、";
+        reasons += reason;
+    };
     if (plan.copyList) {
         for (const auto& path : plan.listPaths) {
-            if (platform::IsAbsolutePath(path) && platform::InspectEntry(path)) {
+            if (platform::IsAbsolutePath(path) && platform::InspectFollowingLinks(path)) {
                 available = true;
                 break;
             }
         }
         if (!available) {
-            why = "no listed file is found";
+            missing("バックアップ元のファイルが一つも見つかりません");
         }
     }
     if (plan.copyFolder) {
         if (!platform::IsAbsolutePath(plan.folder)) {
-            why = "the source folder " + Quoted(plan.folder) + " is not a full path";
+            missing("バックアップ元のフォルダー " + Quoted(plan.folder) + " が完全なパスではありません");
         } else if (auto info = platform::InspectFollowingLinks(plan.folder);
                    !info || info.value().kind != EntryKind::Folder) {
-            why = "the source folder " + Quoted(plan.folder) + " is missing";
+            missing("バックアップ元のフォルダー " + Quoted(plan.folder) + " が見つかりません");
         } else if (!FolderHasEntries(plan.folder)) {
-            why = "the source folder " + Quoted(plan.folder) + " is empty or cannot be read";
+            missing("バックアップ元のフォルダー " + Quoted(plan.folder) + " が空か、読めません");
         } else {
             plan.folderInfo = info.value();
             available = true;
         }
     }
     if (!plan.copyList && !plan.copyFolder) {
-        why = "neither files nor a folder is chosen as source";
+        missing("バックアップ元としてファイルもフォルダーも選ばれていません");
     }
+    why = reasons;
     return available;
 }
 

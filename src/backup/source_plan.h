@@ -20,7 +20,8 @@ struct SourcePlan {
     std::optional<platform::EntryInfo> folderInfo;  // the source folder as found before the copy
 };
 
-// True when something of the source can be copied; otherwise `why` says why not.
+// True when something of the source can be copied; `why` says what of it is
+// missing (with both kinds on, one may be missing while the other is found).
 // Fills `plan.folderInfo` for a folder source that is found.
 bool SourceAvailable(SourcePlan& plan, std::string& why);
 

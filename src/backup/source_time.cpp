@@ -77,7 +77,8 @@ std::optional<platform::TimeValue> NewestFileListTime(const std::vector<std::str
         if (!platform::IsAbsolutePath(path)) {
             continue;
         }
-        if (const auto info = platform::InspectEntry(path)) {
+        // A listed link stands for the file it leads to.
+        if (const auto info = platform::InspectFollowingLinks(path)) {
             Observe(newest, info.value().lastWrite);
         }
     }

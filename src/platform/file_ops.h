@@ -61,12 +61,22 @@ Result<EntryInfo> InspectFollowingLinks(std::string_view path);
 // and is not a link, counts as success.
 Status CreateFolder(std::string_view path);
 
+// How a file copy treats a source that is a link.
+enum class SourceLinks {
+    Refuse,  // a link is refused (entries met inside a folder tree)
+    Follow,  // the file the link leads to is copied (files the user named)
+};
+
 // Copies one regular file, replacing the target (even a read-only one), and
 // gives the copy the source's modification time and attributes (read-only,
-// hidden; on POSIX the permission bits). A link or anything but a regular file
-// as source is refused. A failed copy leaves no partial target behind.
+// hidden; on POSIX the permission bits). Anything but a regular file as source
+// is refused, and so is a link unless `links` says to follow it. A failed copy
+// leaves no partial target behind, and its error names the side that failed:
+// the source's path when the source could not be read, the target's path when
+// the target could not be created or written.
 // Returns the source's last-write time as it was when the copy began.
-Result<TimeValue> CopyRegularFile(std::string_view source, std::string_view target);
+Result<TimeValue> CopyRegularFile(std::string_view source, std::string_view target,
+                                  SourceLinks links = SourceLinks::Refuse);
 
 // Creates at `target` a link with the same target text as the link `source`,
 // replacing a file or link there. Fails where the platform refuses (Windows
@@ -90,6 +100,14 @@ Status SetLastWriteTime(std::string_view path, TimeValue lastWrite);
 
 // True when the error is a refusal for lack of rights (read-only, permissions).
 bool IsAccessDenied(const OsError& error);
+
+// True when the error says that the volume written to cannot take more: it is
+// full, the quota is used up, it is read-only, or the file is too large for it.
+bool IsDestinationFull(const OsError& error);
+
+// True when a copy was refused because the file's data is not on this computer
+// (Windows: an offline file or a cloud placeholder that would be downloaded).
+bool IsDataElsewhere(const OsError& error);
 
 // Appends bytes to a file, creating it when missing.
 Status AppendToFile(std::string_view path, std::string_view bytes);

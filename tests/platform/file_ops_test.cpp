@@ -13,11 +13,16 @@
 #include <vector>
 
 #include "fakes/test_support.h"
+#include "platform/file_faults.h"
 #include "platform/path_text.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace harukopier::platform {
@@ -65,6 +70,7 @@ bool MakeSymlink(const fs::path& target, const fs::path& link, bool folder = fal
 
 std::vector<std::string> Names(const std::vector<FolderEntry>& entries) {
     std::vector<std::string> names;
+    names.reserve(entries.size());
     for (const auto& entry : entries) {
         names.push_back(entry.name);
     }
@@ -300,6 +306,98 @@ TEST_F(FileOpsTest, CopyRefusesALinkAsSource) {
     EXPECT_FALSE(CopyRegularFile(dir.Utf8("link.txt"), dir.Utf8("copy.txt")).ok());
     EXPECT_FALSE(fs::exists(dir / "copy.txt"));
 }
+
+TEST_F(FileOpsTest, CopyFollowsALinkWhenAskedAndGivesTheTimeOfItsFile) {
+    WriteFileBytes(dir / "real.txt", "real contents");
+    SetLastWrite(dir / "real.txt", kOldTime);
+    REQUIRE_SYMLINK(dir / "real.txt", dir / "link.txt");
+    auto copied = CopyRegularFile(dir.Utf8("link.txt"), dir.Utf8("copy.txt"), SourceLinks::Follow);
+    ASSERT_TRUE(copied.ok()) << copied.error().Describe();
+    EXPECT_EQ(copied.value(), kOldTime);
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir / "copy.txt")));
+    EXPECT_EQ(ReadFileBytes(dir / "copy.txt"), "real contents");
+}
+
+// A failed copy says which side failed: the caller tells a source that cannot
+// be read from a destination that cannot be written.
+TEST_F(FileOpsTest, AFailedCopyNamesTheSideThatFailed) {
+    WriteFileBytes(dir / "a.txt", "x");
+    auto noSource = CopyRegularFile(dir.Utf8("missing.txt"), dir.Utf8("target.txt"));
+    ASSERT_FALSE(noSource.ok());
+    EXPECT_EQ(noSource.error().path, dir.Utf8("missing.txt"));
+    auto noFolder = CopyRegularFile(dir.Utf8("a.txt"), dir.Utf8("missing/a.txt"));
+    ASSERT_FALSE(noFolder.ok());
+    EXPECT_EQ(noFolder.error().path, dir.Utf8("missing/a.txt")) << noFolder.error().Describe();
+    EXPECT_FALSE(IsDestinationFull(noFolder.error()));
+}
+
+// ---- the fault seam ----
+
+class StepFault final : public FaultInjector {
+public:
+    StepFault(FileStep step, int code) : m_step(step), m_code(code) {}
+    int FaultFor(FileStep step, std::string_view /*path*/) override { return step == m_step ? m_code : 0; }
+
+private:
+    FileStep m_step;
+    int m_code;
+};
+
+#ifdef _WIN32
+constexpr int kDiskFullCode = ERROR_DISK_FULL;
+#else
+constexpr int kDiskFullCode = ENOSPC;
+#endif
+
+TEST_F(FileOpsTest, AnInjectedFaultFailsItsStepLikeTheOs) {
+    WriteFileBytes(dir / "a.txt", "x");
+    StepFault full(FileStep::WriteTarget, kDiskFullCode);
+    {
+        const ScopedFaultInjector injected(full);
+        auto copied = CopyRegularFile(dir.Utf8("a.txt"), dir.Utf8("copy.txt"));
+        ASSERT_FALSE(copied.ok());
+        EXPECT_EQ(copied.error().code, kDiskFullCode);
+        EXPECT_EQ(copied.error().path, dir.Utf8("copy.txt"));
+        EXPECT_FALSE(copied.error().reason.empty());
+        EXPECT_TRUE(IsDestinationFull(copied.error()));
+        EXPECT_FALSE(fs::exists(dir / "copy.txt"));
+        EXPECT_TRUE(CreateFolder(dir.Utf8("made")).ok());  // other steps run
+    }
+    EXPECT_TRUE(CopyRegularFile(dir.Utf8("a.txt"), dir.Utf8("copy.txt")).ok());
+}
+
+TEST_F(FileOpsTest, DestinationFullCodes) {
+#ifdef _WIN32
+    const std::vector<int> full = {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL, ERROR_WRITE_PROTECT};
+    const std::vector<int> other = {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_FILE_NOT_FOUND};
+#else
+    const std::vector<int> full = {ENOSPC, EDQUOT, EROFS, EFBIG};
+    const std::vector<int> other = {EACCES, EPERM, ENOENT, EIO};
+#endif
+    for (int code : full) {
+        EXPECT_TRUE(IsDestinationFull(OsError{code, "", "", ""})) << code;
+    }
+    for (int code : other) {
+        EXPECT_FALSE(IsDestinationFull(OsError{code, "", "", ""})) << code;
+    }
+}
+
+#ifdef _WIN32
+// A file whose data is not on this computer (offline, or a cloud placeholder
+// that reading would download) is refused as such, and nothing is written.
+TEST_F(FileOpsTest, AFileWhoseDataIsElsewhereIsRefusedAsSuch) {
+    WriteFileBytes(dir / "cloud.txt", "placeholder");
+    const std::wstring path = (dir / "cloud.txt").wstring();
+    ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_OFFLINE));
+    if ((::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_OFFLINE) == 0) {
+        GTEST_SKIP() << "this system does not keep the offline attribute";
+    }
+    auto copied = CopyRegularFile(dir.Utf8("cloud.txt"), dir.Utf8("copy.txt"));
+    ASSERT_FALSE(copied.ok());
+    EXPECT_TRUE(IsDataElsewhere(copied.error())) << copied.error().Describe();
+    EXPECT_FALSE(fs::exists(dir / "copy.txt"));
+}
+#endif
 
 // ---- links ----
 

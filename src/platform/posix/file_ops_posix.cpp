@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_faults.h"
 #include "platform/file_ops.h"
 #include "unique_fd.h"
 
@@ -44,6 +45,15 @@ private:
     const std::string& m_path;
     bool m_kept = false;
 };
+
+// What the operations tried, as the run log names it.
+constexpr const char* kListFolder = "フォルダーの一覧の取得";
+constexpr const char* kInspect = "情報の取得";
+constexpr const char* kCreateFolder = "フォルダーの作成";
+constexpr const char* kReadSource = "コピー元の読み込み";
+constexpr const char* kCreateTarget = "コピー先の作成";
+constexpr const char* kWriteTarget = "コピー先への書き込み";
+constexpr const char* kCreateLink = "リンクの作成";
 
 EntryKind KindOfMode(mode_t mode) {
     if (S_ISREG(mode)) {
@@ -110,7 +120,10 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-bool CopyByReadWrite(int in, int out) {
+// Which side of a copy failed; errno holds the reason.
+enum class CopyOutcome { Done, ReadFailed, WriteFailed };
+
+CopyOutcome CopyByReadWrite(int in, int out) {
     constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
     thread_local std::vector<char> buffer(kBufferSize);
     while (true) {
@@ -119,43 +132,46 @@ bool CopyByReadWrite(int in, int out) {
             if (errno == EINTR) {
                 continue;
             }
-            return false;
+            return CopyOutcome::ReadFailed;
         }
         if (got == 0) {
-            return true;
+            return CopyOutcome::Done;
         }
         if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(got))) {
-            return false;
+            return CopyOutcome::WriteFailed;
         }
     }
 }
 
+bool IsNoRoomCode(int code) {
+    return code == ENOSPC || code == EDQUOT || code == EROFS || code == EFBIG;
+}
+
 // Copies the contents: a reflink clone where the file system shares blocks,
 // else copy_file_range (in-kernel copy), else read and write.
-bool CopyContents(int in, int out, off_t size) {
+CopyOutcome CopyContents(int in, int out, off_t size) {
 #ifdef __linux__
     if (size > 0 && ::ioctl(out, FICLONE, in) == 0) {
-        return true;
+        return CopyOutcome::Done;
     }
-    bool first = true;
     while (true) {
         const ssize_t copied = ::copy_file_range(in, nullptr, out, nullptr, 1U << 30, 0);
         if (copied > 0) {
-            first = false;
             continue;
         }
         if (copied == 0) {
-            return true;
+            return CopyOutcome::Done;
         }
         if (errno == EINTR) {
             continue;
         }
-        const bool unsupported =
-            errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL || errno == EBADF;
-        if (!first || !unsupported) {
-            return false;
+        if (IsNoRoomCode(errno)) {
+            return CopyOutcome::WriteFailed;
         }
-        break;  // nothing copied yet: fall back to read and write
+        // Unsupported here, or a failure whose side it does not tell: read and
+        // write go on from where it stopped (both offsets moved with it) and
+        // find out which side fails.
+        break;
     }
 #else
     (void)size;
@@ -167,9 +183,12 @@ bool CopyContents(int in, int out, off_t size) {
 
 Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, ListDetail detail) {
     const std::string path(folder);
+    if (auto fault = InjectedFault(FileStep::ListFolder, kListFolder, path)) {
+        return *fault;
+    }
     UniqueDir dir(::opendir(path.c_str()));
     if (!dir) {
-        return LastOsError("list folder", path);
+        return LastOsError(kListFolder, path);
     }
     const int dirFd = ::dirfd(dir.get());
     std::vector<FolderEntry> entries;
@@ -178,7 +197,7 @@ Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, ListDetail 
         const dirent* entry = ::readdir(dir.get());
         if (entry == nullptr) {
             if (errno != 0) {
-                return LastOsError("list folder", path);
+                return LastOsError(kListFolder, path);
             }
             break;
         }
@@ -205,7 +224,7 @@ Result<EntryInfo> InspectEntry(std::string_view path) {
     const std::string name(path);
     struct stat st {};
     if (::lstat(name.c_str(), &st) != 0) {
-        return LastOsError("inspect", name);
+        return LastOsError(kInspect, name);
     }
     return InfoOfStat(st);
 }
@@ -214,13 +233,16 @@ Result<EntryInfo> InspectFollowingLinks(std::string_view path) {
     const std::string name(path);
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0) {
-        return LastOsError("inspect", name);
+        return LastOsError(kInspect, name);
     }
     return InfoOfStat(st);
 }
 
 Status CreateFolder(std::string_view path) {
     const std::string name(path);
+    if (auto fault = InjectedFault(FileStep::CreateFolder, kCreateFolder, name)) {
+        return *fault;
+    }
     if (::mkdir(name.c_str(), 0777) == 0) {
         return {};
     }
@@ -229,41 +251,54 @@ Status CreateFolder(std::string_view path) {
     if (code == EEXIST && ::lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         return {};
     }
-    return OsErrorFromCode(code, "create folder", name);
+    return OsErrorFromCode(code, kCreateFolder, name);
 }
 
-Result<TimeValue> CopyRegularFile(std::string_view source, std::string_view target) {
+Result<TimeValue> CopyRegularFile(std::string_view source, std::string_view target, SourceLinks links) {
     const std::string from(source);
     const std::string to(target);
+    if (auto fault = InjectedFault(FileStep::ReadSource, kReadSource, from)) {
+        return *fault;
+    }
     // O_NONBLOCK: opening a pipe must not wait for a writer; it is refused below.
-    posix::UniqueFd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    const int noFollow = links == SourceLinks::Follow ? 0 : O_NOFOLLOW;
+    posix::UniqueFd in(::open(from.c_str(), O_RDONLY | noFollow | O_CLOEXEC | O_NONBLOCK));
     if (!in.valid()) {
-        return LastOsError("copy (open source)", from);
+        return LastOsError(kReadSource, from);
     }
     struct stat st {};
     if (::fstat(in.get(), &st) != 0) {
-        return LastOsError("copy (inspect source)", from);
+        return LastOsError(kReadSource, from);
     }
     if (!S_ISREG(st.st_mode)) {
-        return OsErrorFromCode(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "copy (not a regular file)", from);
+        return OsErrorFromCode(S_ISDIR(st.st_mode) ? EISDIR : EINVAL,
+                               "コピー（通常のファイルではありません）", from);
+    }
+    if (auto fault = InjectedFault(FileStep::WriteTarget, kWriteTarget, to)) {
+        return *fault;
     }
     posix::UniqueFd out(OpenNewTarget(to));
     if (!out.valid()) {
-        return LastOsError("copy (create target)", to);
+        return LastOsError(kCreateTarget, to);
     }
     PartialTarget partial(to);
-    if (!CopyContents(in.get(), out.get(), st.st_size)) {
-        return LastOsError("copy", to);
+    switch (CopyContents(in.get(), out.get(), st.st_size)) {
+        case CopyOutcome::Done:
+            break;
+        case CopyOutcome::ReadFailed:
+            return LastOsError(kReadSource, from);
+        case CopyOutcome::WriteFailed:
+            return LastOsError(kWriteTarget, to);
     }
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (::futimens(out.get(), times) != 0) {
-        return LastOsError("copy (set time)", to);
+        return LastOsError("コピー先の時刻の設定", to);
     }
     if (::fchmod(out.get(), st.st_mode & 0777) != 0) {
-        return LastOsError("copy (set permissions)", to);
+        return LastOsError("コピー先の属性の設定", to);
     }
     if (!out.Close()) {
-        return LastOsError("copy (close target)", to);
+        return LastOsError(kWriteTarget, to);
     }
     partial.Keep();
     return static_cast<TimeValue>(st.st_mtim.tv_sec);
@@ -276,7 +311,7 @@ Status RecreateLink(std::string_view source, std::string_view target) {
     while (true) {
         const ssize_t length = ::readlink(from.c_str(), text.data(), text.size());
         if (length < 0) {
-            return LastOsError("read link", from);
+            return LastOsError("リンクの読み取り", from);
         }
         if (static_cast<std::size_t>(length) < text.size()) {
             text.resize(static_cast<std::size_t>(length));
@@ -284,35 +319,47 @@ Status RecreateLink(std::string_view source, std::string_view target) {
         }
         text.resize(text.size() * 2);
     }
+    if (auto fault = InjectedFault(FileStep::CreateLink, kCreateLink, to)) {
+        return *fault;
+    }
     if (::symlink(text.c_str(), to.c_str()) == 0) {
         return {};
     }
     if (errno == EEXIST && ::unlink(to.c_str()) == 0 && ::symlink(text.c_str(), to.c_str()) == 0) {
         return {};
     }
-    return LastOsError("create link", to);
+    return LastOsError(kCreateLink, to);
 }
 
 Status RemoveFile(std::string_view path) {
     const std::string name(path);
+    if (auto fault = InjectedFault(FileStep::Remove, "ファイルの削除", name)) {
+        return *fault;
+    }
     if (::unlink(name.c_str()) != 0) {
-        return LastOsError("delete", name);
+        return LastOsError("ファイルの削除", name);
     }
     return {};
 }
 
 Status RemoveLink(std::string_view path) {
     const std::string name(path);
+    if (auto fault = InjectedFault(FileStep::Remove, "リンクの削除", name)) {
+        return *fault;
+    }
     if (::unlink(name.c_str()) != 0) {
-        return LastOsError("delete link", name);
+        return LastOsError("リンクの削除", name);
     }
     return {};
 }
 
 Status RemoveEmptyFolder(std::string_view path) {
     const std::string name(path);
+    if (auto fault = InjectedFault(FileStep::Remove, "フォルダーの削除", name)) {
+        return *fault;
+    }
     if (::rmdir(name.c_str()) != 0) {
-        return LastOsError("remove folder", name);
+        return LastOsError("フォルダーの削除", name);
     }
     return {};
 }
@@ -320,21 +367,25 @@ Status RemoveEmptyFolder(std::string_view path) {
 Status RenameEntry(std::string_view from, std::string_view to) {
     const std::string oldName(from);
     const std::string newName(to);
+    const std::string operation = "名前の変更（新しい名前 " + newName + "）";
+    if (auto fault = InjectedFault(FileStep::Rename, operation, oldName)) {
+        return *fault;
+    }
 #ifdef __linux__
     if (::renameat2(AT_FDCWD, oldName.c_str(), AT_FDCWD, newName.c_str(), RENAME_NOREPLACE) == 0) {
         return {};
     }
     if (errno != EINVAL && errno != ENOSYS) {
-        return LastOsError("rename to " + newName, oldName);
+        return LastOsError(operation, oldName);
     }
     // The file system cannot refuse to replace: check, then rename.
 #endif
     struct stat st {};
     if (::lstat(newName.c_str(), &st) == 0) {
-        return OsErrorFromCode(EEXIST, "rename to " + newName, oldName);
+        return OsErrorFromCode(EEXIST, operation, oldName);
     }
     if (::rename(oldName.c_str(), newName.c_str()) != 0) {
-        return LastOsError("rename to " + newName, oldName);
+        return LastOsError(operation, oldName);
     }
     return {};
 }
@@ -343,13 +394,13 @@ Status ClearReadOnly(std::string_view path) {
     const std::string name(path);
     struct stat st {};
     if (::lstat(name.c_str(), &st) != 0) {
-        return LastOsError("make writable", name);
+        return LastOsError("書き込みの許可", name);
     }
     if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR) != 0) {
         return {};
     }
     if (::chmod(name.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
-        return LastOsError("make writable", name);
+        return LastOsError("書き込みの許可", name);
     }
     return {};
 }
@@ -358,7 +409,7 @@ Status SetLastWriteTime(std::string_view path, TimeValue lastWrite) {
     const std::string name(path);
     const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(lastWrite), 0}};
     if (::utimensat(AT_FDCWD, name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
-        return LastOsError("set time", name);
+        return LastOsError("時刻の設定", name);
     }
     return {};
 }
@@ -367,17 +418,25 @@ bool IsAccessDenied(const OsError& error) {
     return error.code == EACCES || error.code == EPERM;
 }
 
+bool IsDestinationFull(const OsError& error) {
+    return IsNoRoomCode(error.code);
+}
+
+bool IsDataElsewhere(const OsError& /*error*/) {
+    return false;  // the data of a file is always on this computer
+}
+
 Status AppendToFile(std::string_view path, std::string_view bytes) {
     const std::string name(path);
     posix::UniqueFd fd(::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
     if (!fd.valid()) {
-        return LastOsError("open for append", name);
+        return LastOsError("追記", name);
     }
     if (!WriteAll(fd.get(), bytes.data(), bytes.size())) {
-        return LastOsError("append", name);
+        return LastOsError("追記", name);
     }
     if (!fd.Close()) {
-        return LastOsError("append (close)", name);
+        return LastOsError("追記", name);
     }
     return {};
 }
@@ -386,7 +445,7 @@ Result<std::uint64_t> SizeOfFile(std::string_view path) {
     const std::string name(path);
     struct stat st {};
     if (::stat(name.c_str(), &st) != 0) {
-        return LastOsError("inspect", name);
+        return LastOsError(kInspect, name);
     }
     return static_cast<std::uint64_t>(st.st_size);
 }

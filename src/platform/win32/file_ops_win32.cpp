@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_faults.h"
 #include "platform/file_ops.h"
 #include "platform/path_text.h"
 #include "unique_handle.h"
@@ -58,8 +59,41 @@ TimeValue SecondsOf(const FILETIME& time) {
     return ticks >= 0 ? ticks / kTicksPerSecond : -((-ticks + kTicksPerSecond - 1) / kTicksPerSecond);
 }
 
+// What the operations tried, as the run log names it.
+constexpr const char* kListFolder = "フォルダーの一覧の取得";
+constexpr const char* kInspect = "情報の取得";
+constexpr const char* kCreateFolder = "フォルダーの作成";
+constexpr const char* kReadSource = "コピー元の読み込み";
+constexpr const char* kWriteTarget = "コピー先への書き込み";
+constexpr const char* kCreateLink = "リンクの作成";
+
+#ifndef FILE_ATTRIBUTE_RECALL_ON_OPEN
+#define FILE_ATTRIBUTE_RECALL_ON_OPEN 0x00040000
+#endif
+#ifndef FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS
+#define FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS 0x00400000
+#endif
+#ifndef ERROR_FILE_OFFLINE
+#define ERROR_FILE_OFFLINE 4350L
+#endif
+
+// Only symbolic links and junctions lead elsewhere. Other reparse points
+// (cloud placeholders, deduplicated or compressed files) are plain files and
+// folders whose data a filter driver provides.
 bool IsLinkTag(DWORD attributes, DWORD reparseTag) {
-    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(reparseTag);
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+           (reparseTag == IO_REPARSE_TAG_SYMLINK || reparseTag == IO_REPARSE_TAG_MOUNT_POINT);
+}
+
+// A file whose data would have to be fetched from elsewhere before it can be read.
+bool IsDataElsewhereAttributes(DWORD attributes) {
+    return (attributes & (FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_RECALL_ON_OPEN |
+                          FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS)) != 0;
+}
+
+bool IsTargetFullCode(DWORD code) {
+    return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL || code == ERROR_WRITE_PROTECT ||
+           code == ERROR_FILE_TOO_LARGE || code == ERROR_NOT_ENOUGH_QUOTA;
 }
 
 EntryKind KindOf(DWORD attributes, DWORD reparseTag) {
@@ -114,11 +148,11 @@ Result<EntryInfo> Inspect(std::string_view path, bool followLinks) {
                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                              OPEN_EXISTING, flags, nullptr));
     if (!handle.valid()) {
-        return LastOsError("inspect", name);
+        return LastOsError(kInspect, name);
     }
     BY_HANDLE_FILE_INFORMATION data{};
     if (!::GetFileInformationByHandle(handle.get(), &data)) {
-        return LastOsError("inspect", name);
+        return LastOsError(kInspect, name);
     }
     DWORD tag = 0;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
@@ -142,21 +176,21 @@ Result<std::pair<std::wstring, bool>> ReadLinkTarget(const std::string& name, co
         apiPath.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.valid()) {
-        return LastOsError("read link", name);
+        return LastOsError("リンクの読み取り", name);
     }
     std::vector<unsigned char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
     DWORD returned = 0;
     if (!::DeviceIoControl(handle.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
                            static_cast<DWORD>(buffer.size()), &returned, nullptr)) {
-        return LastOsError("read link", name);
+        return LastOsError("リンクの読み取り", name);
     }
     SymbolicLinkReparseData header{};
     if (returned < sizeof header) {
-        return OsErrorFromCode(ERROR_INVALID_DATA, "read link", name);
+        return OsErrorFromCode(ERROR_INVALID_DATA, "リンクの読み取り", name);
     }
     std::memcpy(&header, buffer.data(), sizeof header);
     if (header.reparseTag != IO_REPARSE_TAG_SYMLINK) {
-        return OsErrorFromCode(ERROR_NOT_SUPPORTED, "recreate link (junctions are not recreated)", name);
+        return OsErrorFromCode(ERROR_NOT_SUPPORTED, "リンクの作成（ジャンクションは作り直しません）", name);
     }
     const std::size_t pathStart = sizeof header;
     auto text = [&](USHORT offset, USHORT length) -> std::wstring {
@@ -175,15 +209,37 @@ Result<std::pair<std::wstring, bool>> ReadLinkTarget(const std::string& name, co
         }
     }
     if (target.empty()) {
-        return OsErrorFromCode(ERROR_INVALID_DATA, "read link", name);
+        return OsErrorFromCode(ERROR_INVALID_DATA, "リンクの読み取り", name);
     }
     return std::make_pair(target, (header.flags & kSymlinkFlagRelative) != 0);
+}
+
+// The error of a failed copy call, naming the side that failed: the copy call
+// gives one code for both, so a source that cannot be opened for reading now
+// is taken for the cause, and otherwise the target.
+OsError CopyFailure(DWORD code, const std::string& from, const std::string& to, const std::wstring& apiFrom) {
+    if (IsTargetFullCode(code)) {
+        return OsErrorFromCode(static_cast<int>(code), kWriteTarget, to);
+    }
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_FILE_NOT_FOUND) {
+        return OsErrorFromCode(static_cast<int>(code), kReadSource, from);
+    }
+    win32::UniqueHandle probe(::CreateFileW(apiFrom.c_str(), GENERIC_READ,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!probe.valid()) {
+        return OsErrorFromCode(static_cast<int>(code), kReadSource, from);
+    }
+    return OsErrorFromCode(static_cast<int>(code), kWriteTarget, to);
 }
 
 }  // namespace
 
 Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, ListDetail /*detail*/) {
     const std::string name(folder);
+    if (auto fault = InjectedFault(FileStep::ListFolder, kListFolder, name)) {
+        return *fault;
+    }
     std::wstring pattern = ApiPath(folder);
     if (pattern.empty() || pattern.back() != L'\\') {
         pattern += L'\\';
@@ -198,7 +254,7 @@ Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, ListDetail 
         if (::GetLastError() == ERROR_FILE_NOT_FOUND) {
             return entries;
         }
-        return LastOsError("list folder", name);
+        return LastOsError(kListFolder, name);
     }
     do {
         FolderEntry entry;
@@ -209,7 +265,7 @@ Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, ListDetail 
         entries.push_back(std::move(entry));
     } while (::FindNextFileW(search.handle, &data));
     if (::GetLastError() != ERROR_NO_MORE_FILES) {
-        return LastOsError("list folder", name);
+        return LastOsError(kListFolder, name);
     }
     return entries;
 }
@@ -223,6 +279,9 @@ Result<EntryInfo> InspectFollowingLinks(std::string_view path) {
 }
 
 Status CreateFolder(std::string_view path) {
+    if (auto fault = InjectedFault(FileStep::CreateFolder, kCreateFolder, path)) {
+        return *fault;
+    }
     const std::wstring api = ApiPath(path);
     if (::CreateDirectoryW(api.c_str(), nullptr)) {
         return {};
@@ -235,20 +294,51 @@ Status CreateFolder(std::string_view path) {
             return {};
         }
     }
-    return OsErrorFromCode(static_cast<int>(code), "create folder", std::string(path));
+    return OsErrorFromCode(static_cast<int>(code), kCreateFolder, std::string(path));
 }
 
-Result<TimeValue> CopyRegularFile(std::string_view source, std::string_view target) {
+Result<TimeValue> CopyRegularFile(std::string_view source, std::string_view target, SourceLinks links) {
     const std::string from(source);
     const std::string to(target);
+    if (auto fault = InjectedFault(FileStep::ReadSource, kReadSource, from)) {
+        return *fault;
+    }
     const std::wstring apiFrom = ApiPath(source);
     const std::wstring apiTo = ApiPath(target);
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(apiFrom.c_str(), GetFileExInfoStandard, &data)) {
-        return LastOsError("copy (inspect source)", from);
+        return LastOsError(kReadSource, from);
     }
-    if ((data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-        return OsErrorFromCode(ERROR_DIRECTORY, "copy (not a regular file)", from);
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        const auto entry = Inspect(source, false);
+        if (!entry) {
+            return entry.error();
+        }
+        if (entry.value().kind == EntryKind::Link) {
+            if (links == SourceLinks::Refuse) {
+                return OsErrorFromCode(ERROR_DIRECTORY, "コピー（リンクはたどりません）", from);
+            }
+            // The copy call follows the link: what counts is the file it leads to.
+            win32::UniqueHandle followed(::CreateFileW(
+                apiFrom.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+            BY_HANDLE_FILE_INFORMATION info{};
+            if (!followed.valid() || !::GetFileInformationByHandle(followed.get(), &info)) {
+                return LastOsError(kReadSource, from);
+            }
+            data.dwFileAttributes = info.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT);
+            data.ftLastWriteTime = info.ftLastWriteTime;
+        }
+    }
+    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return OsErrorFromCode(ERROR_DIRECTORY, "コピー（通常のファイルではありません）", from);
+    }
+    if (IsDataElsewhereAttributes(data.dwFileAttributes)) {
+        // Reading it would fetch it first (or fail when offline): left alone.
+        return OsErrorFromCode(ERROR_FILE_OFFLINE, kReadSource, from);
+    }
+    if (auto fault = InjectedFault(FileStep::WriteTarget, kWriteTarget, to)) {
+        return *fault;
     }
     if (::CopyFileExW(apiFrom.c_str(), apiTo.c_str(), nullptr, nullptr, nullptr, 0)) {
         return SecondsOf(data.ftLastWriteTime);
@@ -265,7 +355,7 @@ Result<TimeValue> CopyRegularFile(std::string_view source, std::string_view targ
         }
         code = ::GetLastError();
     }
-    return OsErrorFromCode(static_cast<int>(code), "copy to " + to, from);
+    return CopyFailure(code, from, to, apiFrom);
 }
 
 Status RecreateLink(std::string_view source, std::string_view target) {
@@ -284,6 +374,9 @@ Status RecreateLink(std::string_view source, std::string_view target) {
     }
     const std::wstring& linkTarget = link.value().first;
     // A link already there is replaced.
+    if (auto fault = InjectedFault(FileStep::CreateLink, kCreateLink, to)) {
+        return *fault;
+    }
     const DWORD existing = ::GetFileAttributesW(apiTo.c_str());
     if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         if ((existing & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -304,41 +397,54 @@ Status RecreateLink(std::string_view source, std::string_view target) {
                               flags & ~static_cast<DWORD>(SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))) {
         return {};
     }
-    return LastOsError("create link", to);
+    return LastOsError(kCreateLink, to);
 }
 
 Status RemoveFile(std::string_view path) {
+    if (auto fault = InjectedFault(FileStep::Remove, "ファイルの削除", path)) {
+        return *fault;
+    }
     if (!::DeleteFileW(ApiPath(path).c_str())) {
-        return LastOsError("delete", std::string(path));
+        return LastOsError("ファイルの削除", std::string(path));
     }
     return {};
 }
 
 Status RemoveLink(std::string_view path) {
+    if (auto fault = InjectedFault(FileStep::Remove, "リンクの削除", path)) {
+        return *fault;
+    }
     const std::wstring api = ApiPath(path);
     const DWORD attributes = ::GetFileAttributesW(api.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        return LastOsError("delete link", std::string(path));
+        return LastOsError("リンクの削除", std::string(path));
     }
     // A link to a folder (and a junction) is itself a folder entry.
     const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ::RemoveDirectoryW(api.c_str()) != 0
                                                                       : ::DeleteFileW(api.c_str()) != 0;
     if (!removed) {
-        return LastOsError("delete link", std::string(path));
+        return LastOsError("リンクの削除", std::string(path));
     }
     return {};
 }
 
 Status RemoveEmptyFolder(std::string_view path) {
+    if (auto fault = InjectedFault(FileStep::Remove, "フォルダーの削除", path)) {
+        return *fault;
+    }
     if (!::RemoveDirectoryW(ApiPath(path).c_str())) {
-        return LastOsError("remove folder", std::string(path));
+        return LastOsError("フォルダーの削除", std::string(path));
     }
     return {};
 }
 
 Status RenameEntry(std::string_view from, std::string_view to) {
+    const std::string operation = "名前の変更（新しい名前 " + std::string(to) + "）";
+    if (auto fault = InjectedFault(FileStep::Rename, operation, from)) {
+        return *fault;
+    }
     if (!::MoveFileExW(ApiPath(from).c_str(), ApiPath(to).c_str(), 0)) {
-        return LastOsError("rename to " + std::string(to), std::string(from));
+        return LastOsError(operation, std::string(from));
     }
     return {};
 }
@@ -347,7 +453,7 @@ Status ClearReadOnly(std::string_view path) {
     const std::wstring api = ApiPath(path);
     const DWORD attributes = ::GetFileAttributesW(api.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        return LastOsError("make writable", std::string(path));
+        return LastOsError("書き込みの許可", std::string(path));
     }
     if ((attributes & FILE_ATTRIBUTE_READONLY) == 0 || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         return {};
@@ -357,7 +463,7 @@ Status ClearReadOnly(std::string_view path) {
         cleared = FILE_ATTRIBUTE_NORMAL;
     }
     if (!::SetFileAttributesW(api.c_str(), cleared)) {
-        return LastOsError("make writable", std::string(path));
+        return LastOsError("書き込みの許可", std::string(path));
     }
     return {};
 }
@@ -368,12 +474,12 @@ Status SetLastWriteTime(std::string_view path, TimeValue lastWrite) {
         ApiPath(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.valid()) {
-        return LastOsError("set time", name);
+        return LastOsError("時刻の設定", name);
     }
     const auto ticks = static_cast<std::uint64_t>(lastWrite * kTicksPerSecond + kFileTimeTo1970);
     FILETIME time{static_cast<DWORD>(ticks & 0xFFFFFFFFU), static_cast<DWORD>(ticks >> 32)};
     if (!::SetFileTime(handle.get(), nullptr, nullptr, &time)) {
-        return LastOsError("set time", name);
+        return LastOsError("時刻の設定", name);
     }
     return {};
 }
@@ -382,24 +488,32 @@ bool IsAccessDenied(const OsError& error) {
     return error.code == ERROR_ACCESS_DENIED;
 }
 
+bool IsDestinationFull(const OsError& error) {
+    return IsTargetFullCode(static_cast<DWORD>(error.code));
+}
+
+bool IsDataElsewhere(const OsError& error) {
+    return error.code == ERROR_FILE_OFFLINE;
+}
+
 Status AppendToFile(std::string_view path, std::string_view bytes) {
     const std::string name(path);
     win32::UniqueHandle file(::CreateFileW(ApiPath(path).c_str(), FILE_APPEND_DATA,
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
-        return LastOsError("open for append", name);
+        return LastOsError("追記", name);
     }
     while (!bytes.empty()) {
         const DWORD chunk = bytes.size() > (1U << 30) ? (1U << 30) : static_cast<DWORD>(bytes.size());
         DWORD written = 0;
         if (!::WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) {
-            return LastOsError("append", name);
+            return LastOsError("追記", name);
         }
         bytes.remove_prefix(written);
     }
     if (!file.Close()) {
-        return LastOsError("append (close)", name);
+        return LastOsError("追記", name);
     }
     return {};
 }
@@ -407,7 +521,7 @@ Status AppendToFile(std::string_view path, std::string_view bytes) {
 Result<std::uint64_t> SizeOfFile(std::string_view path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExW(ApiPath(path).c_str(), GetFileExInfoStandard, &data)) {
-        return LastOsError("inspect", std::string(path));
+        return LastOsError(kInspect, std::string(path));
     }
     return (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }

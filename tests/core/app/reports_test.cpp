@@ -217,19 +217,11 @@ TEST(RunFailureNoticeTest, SaysWhatFailed) {
     }
 }
 
-TEST_F(ReportsTest, AnIncompleteCopyIsNotifiedAndLoggedAsSuch) {
+TEST_F(ReportsTest, AnIncompleteCopyIsNotifiedAsSuchOnce) {
+    // The engine's own run-log line says what became of the copy; the notice says it to the user.
     ProblemReporter reporter(front, front, world.log, "Harukopier");
     schedule::Outcome outcome;
     outcome.runs.push_back({&CourseOf('F'), Report(RunResult::CopyIncomplete, 1, false)});
-    const auto incompleteLines = [&] {
-        const std::string log = testing::ReadFileBytes(world.log.file());
-        int lines = 0;
-        for (std::size_t at = log.find("今回のコピーは不完全です"); at != std::string::npos;
-             at = log.find("今回のコピーは不完全です", at + 1)) {
-            ++lines;
-        }
-        return lines;
-    };
 
     reporter.Take(outcome);
     reporter.Take(outcome);
@@ -239,8 +231,6 @@ TEST_F(ReportsTest, AnIncompleteCopyIsNotifiedAndLoggedAsSuch) {
     EXPECT_NE(front.notices[0].title.find("F\u3000コース"), std::string::npos);
     EXPECT_NE(front.notices[0].text.find("今回のコピーは不完全です"), std::string::npos);
     EXPECT_NE(front.notices[0].text.find("以前のコピーは消さずに残しました"), std::string::npos);
-    EXPECT_EQ(incompleteLines(), 2) << "every such run is in the log";
-    EXPECT_NE(testing::ReadFileBytes(world.log.file()).find("F\u3000コース: "), std::string::npos);
 }
 
 TEST_F(ReportsTest, AFailedSourceTimeAfterFailedCopiesIsNews) {

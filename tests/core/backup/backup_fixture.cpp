@@ -14,6 +14,21 @@ namespace harukopier::backup::testing {
 
 namespace fs = std::filesystem;
 
+int FaultTable::FaultFor(platform::FileStep step, std::string_view path) {
+    if (m_watch) {
+        m_watch(step, path);
+    }
+    for (const Rule& rule : m_rules) {
+        const bool ends = path.size() >= rule.pathEnd.size() &&
+                          path.substr(path.size() - rule.pathEnd.size()) == rule.pathEnd;
+        if (rule.step == step && ends) {
+            ++m_hits;
+            return rule.code;
+        }
+    }
+    return 0;
+}
+
 void SetLastWrite(const fs::path& path, platform::TimeValue seconds) {
     ASSERT_TRUE(platform::SetLastWriteTime(platform::Utf8FromPath(path), seconds).ok());
 }
@@ -62,7 +77,7 @@ platform::TimeValue BackupTest::Later(int minutes) {
     const auto now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    return static_cast<platform::TimeValue>(now) + 3600 + 60 * minutes;
+    return static_cast<platform::TimeValue>(now) + 3600 + 60 * static_cast<platform::TimeValue>(minutes);
 }
 
 platform::TimeValue BackupTest::Tick(int hour, int minute, int second, int day) {

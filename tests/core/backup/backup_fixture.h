@@ -18,6 +18,7 @@
 #include "backup/run_log.h"
 #include "fakes/test_support.h"
 #include "platform/calendar.h"
+#include "platform/file_faults.h"
 #include "settings/profile_store.h"
 
 namespace harukopier::backup::testing {
@@ -42,6 +43,49 @@ public:
 private:
     int m_calls = 0;
     std::function<void(int)> m_handler;
+};
+
+// OS error codes of the faults that tests inject, as this platform gives them.
+namespace os_code {
+#ifdef _WIN32
+inline constexpr int kDiskFull = 112;       // ERROR_DISK_FULL
+inline constexpr int kQuotaFull = 39;       // ERROR_HANDLE_DISK_FULL
+inline constexpr int kReadOnlyVolume = 19;  // ERROR_WRITE_PROTECT
+inline constexpr int kFileNotFound = 2;     // ERROR_FILE_NOT_FOUND
+inline constexpr int kPathNotFound = 3;     // ERROR_PATH_NOT_FOUND
+inline constexpr int kAccessDenied = 5;     // ERROR_ACCESS_DENIED
+inline constexpr int kLocked = 32;          // ERROR_SHARING_VIOLATION
+#else
+inline constexpr int kDiskFull = 28;        // ENOSPC
+inline constexpr int kQuotaFull = 122;      // EDQUOT
+inline constexpr int kReadOnlyVolume = 30;  // EROFS
+inline constexpr int kFileNotFound = 2;     // ENOENT
+inline constexpr int kPathNotFound = 2;     // ENOENT
+inline constexpr int kAccessDenied = 13;    // EACCES
+inline constexpr int kLocked = 11;          // EAGAIN, as a file lock refuses
+#endif
+}  // namespace os_code
+
+// Faults injected at the file-operation layer: each rule fails one step on
+// every path that ends with its text; `watch` sees every step asked.
+class FaultTable final : public platform::FaultInjector {
+public:
+    struct Rule {
+        platform::FileStep step;
+        std::string pathEnd;
+        int code;
+    };
+    explicit FaultTable(std::vector<Rule> rules) : m_rules(std::move(rules)) {}
+    int FaultFor(platform::FileStep step, std::string_view path) override;
+    void Watch(std::function<void(platform::FileStep, std::string_view)> watch) {
+        m_watch = std::move(watch);
+    }
+    int hits() const { return m_hits; }
+
+private:
+    std::vector<Rule> m_rules;
+    std::function<void(platform::FileStep, std::string_view)> m_watch;
+    int m_hits = 0;
 };
 
 void SetLastWrite(const std::filesystem::path& path, platform::TimeValue seconds);

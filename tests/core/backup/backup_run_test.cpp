@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "backup/backup_run.h"
 #include "backup_fixture.h"
@@ -66,8 +68,8 @@ TEST_F(RunBackupTest, FirstRunCopiesTheTreeIntoATimeStampedCopyFolder) {
     EXPECT_TRUE(fs::is_directory(copy / "empty"));
     EXPECT_FALSE(fs::exists(copy / "src"));
     EXPECT_EQ(context.m_runMarkers[0], "a");
-    EXPECT_THAT(LogText(), HasSubstr("KobexProf A: completed, copy folder " + report.copyFolder +
-                                     ", files copied 3, failures 0"));
+    EXPECT_THAT(LogText(), HasSubstr("KobexProf A: 完了、コピーフォルダー " + report.copyFolder +
+                                     "、コピーしたファイル 3 件、失敗 0 件、所要 "));
 }
 
 TEST_F(RunBackupTest, RecordsTheNewestTimeOfTheWholeSourceAsLocalTexts) {
@@ -182,7 +184,8 @@ TEST_F(RunBackupTest, RunMarkerRefusesASecondRunAndIsReleasedInLowerCase) {
     EXPECT_THAT(CopyFolders("dst"), IsEmpty());
     EXPECT_FALSE(HasRecordedTime());
     EXPECT_EQ(context.m_runMarkers[0], "KobexProf A");
-    EXPECT_THAT(LogText(), HasSubstr("KobexProf A: a run of this course is in progress; refused"));
+    EXPECT_THAT(LogText(),
+                HasSubstr("KobexProf A: このコースのバックアップが実行中のため、重ねては実行しません"));
 
     context.m_runMarkers[0] = "A";  // anything but the section name lets the run go ahead
     EXPECT_EQ(Run().result, RunResult::Completed);
@@ -217,7 +220,7 @@ TEST_F(RunBackupTest, RecordedTimeThatCannotBeConvertedStopsTheRunBeforeAnything
     EXPECT_THAT(CopyFolders("dst"), IsEmpty());
     EXPECT_EQ(ForceFlag(), 0);
     EXPECT_EQ(context.m_runMarkers[0], "");
-    EXPECT_THAT(LogText(), HasSubstr("recorded source time cannot be converted"));
+    EXPECT_THAT(LogText(), HasSubstr("KobexProf A: 記録されたバックアップ元の時刻を日時に変換できません"));
 }
 
 TEST_F(RunBackupTest, TwoRunsWithTheSameTickTimeWriteIntoOneCopyFolder) {
@@ -260,8 +263,94 @@ TEST_F(RunBackupTest, SourcesThatHoldNothingToCopyCreateAndRemoveNothing) {
         EXPECT_FALSE(HasRecordedTime());
         EXPECT_EQ(context.m_runMarkers[0], "a");
     }
-    EXPECT_THAT(LogText(), HasSubstr("KobexProf A: the source folder \"" + dir.Utf8("nothing") +
-                                     "\" is missing; nothing done"));
+    EXPECT_THAT(LogText(), HasSubstr("KobexProf A: バックアップ元のフォルダー \"" + dir.Utf8("nothing") +
+                                     "\" が見つかりません。バックアップしませんでした"));
+}
+
+// Mended: a listed file that is a link was backed up as a link (dangling in
+// the copy), and edits of the file it leads to were never seen.
+TEST_F(RunBackupTest, AListedLinkIsBackedUpByTheContentsOfItsFile) {
+    MakeSourceTree();
+    std::error_code ec;
+    fs::create_symlink(dir / "src/sub/b.txt", dir / "src/link.txt", ec);
+    if (ec) {
+        GTEST_SKIP() << "symbolic links cannot be created here (Windows rights): " << ec.message();
+    }
+    fs::create_directories(dir / "tree");
+    fs::create_symlink("../src/a.txt", dir / "tree/inner-link.txt");
+    SetFileCourse("KobexProf A", {dir.Utf8("src/a.txt"), dir.Utf8("src/link.txt")}, DestinationValue("dst"));
+    RunReport report = Run();
+    ASSERT_EQ(report.result, RunResult::Completed) << LogText();
+    const fs::path copied = platform::PathFromUtf8(report.copyFolder) / "link.txt";
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(copied)));
+    EXPECT_EQ(ReadFileBytes(copied), "b");
+
+    // An edit of the file behind the link is a change of the source.
+    WriteFileBytes(dir / "src/sub/b.txt", "edited");
+    SetLastWrite(dir / "src/sub/b.txt", Later());
+    SetForceFlag(1);
+    context.m_now = Tick(8, 0, 0);
+    report = Run();
+    ASSERT_EQ(report.result, RunResult::Completed) << LogText();
+    EXPECT_EQ(ReadFileBytes(platform::PathFromUtf8(report.copyFolder) / "link.txt"), "edited");
+
+    // Inside a folder tree a link is still recreated, never followed.
+    SetFolderCourse("KobexProf A", dir.Utf8("tree"), DestinationValue("dst"));
+    context.m_now = Tick(9, 0, 0);
+    SetForceFlag(0);
+    report = Run();
+    ASSERT_EQ(report.result, RunResult::Completed) << LogText();
+    EXPECT_TRUE(
+        fs::is_symlink(fs::symlink_status(platform::PathFromUtf8(report.copyFolder) / "inner-link.txt")));
+}
+
+// Mended: with both source keys at 1 (a hand-edited file) the run read the
+// folder's details that were never found. Each kind is copied when its own key
+// asks for it; a kind that finds nothing is a failure of the run.
+TEST_F(RunBackupTest, EveryCombinationOfTheSourceKeys) {
+    struct Case {
+        const char* name;
+        int files;
+        int folder;
+        const char* value;  // "list", "folder" or "one file"
+        RunResult result;
+        std::vector<std::string> inCopy;
+    };
+    const std::vector<Case> cases = {
+        {"list only", 1, 0, "list", RunResult::Completed, {"a.txt", "c.txt"}},
+        {"folder only", 0, 1, "folder", RunResult::Completed, {"a.txt", "sub/b.txt", "sub/deep/c.txt"}},
+        {"both, a list", 1, 1, "list", RunResult::CompletedWithFailures, {"a.txt", "c.txt"}},
+        {"both, a folder",
+         1,
+         1,
+         "folder",
+         RunResult::CompletedWithFailures,
+         {"a.txt", "sub/b.txt", "sub/deep/c.txt"}},
+        {"both, one file", 1, 1, "one file", RunResult::CompletedWithFailures, {"a.txt"}},
+        {"neither", 0, 0, "folder", RunResult::SourceUnavailable, {}},
+        {"only 1 counts", 2, 1, "folder", RunResult::Completed, {"a.txt", "sub/b.txt", "sub/deep/c.txt"}},
+    };
+    MakeSourceTree();
+    int minute = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string value = std::string(c.value) == "list"
+                                      ? dir.Utf8("src/a.txt") + std::string(settings::kListSeparator) +
+                                            dir.Utf8("src/sub/deep/c.txt")
+                                  : std::string(c.value) == "one file" ? dir.Utf8("src/a.txt")
+                                                                       : dir.Utf8("src");
+        ASSERT_TRUE(store->WriteProfileInt("KobexProf A", settings::key::kSourceIsFiles, c.files).ok());
+        ASSERT_TRUE(store->WriteProfileInt("KobexProf A", settings::key::kSourceIsFolder, c.folder).ok());
+        ASSERT_TRUE(store->WriteProfileString("KobexProf A", settings::key::kSource, value).ok());
+        SetForceFlag(0);
+        context.m_now = Tick(10, ++minute, 0);
+        const RunReport report = Run();
+        EXPECT_EQ(report.result, c.result) << LogText();
+        EXPECT_EQ(report.filesCopied, static_cast<int>(c.inCopy.size()));
+        for (const auto& file : c.inCopy) {
+            EXPECT_TRUE(fs::is_regular_file(platform::PathFromUtf8(report.copyFolder) / file)) << file;
+        }
+    }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,6 +21,7 @@
 #include <io.h>
 #include <share.h>
 #include <sys/stat.h>
+#include <windows.h>
 #endif
 
 namespace harukopier::backup::testing {
@@ -41,7 +44,7 @@ protected:
     // Runs the course and checks what must hold after any fault.
     RunReport RunExpectingFault(RunResult expected, const std::string& logged) {
         const TreeState before = StateOutsideCopies();
-        const RunReport report = Run();
+        RunReport report = Run();
         EXPECT_EQ(report.result, expected);
         EXPECT_EQ(StateOutsideCopies(), before);
         EXPECT_THAT(LogText(), HasSubstr(logged));
@@ -54,7 +57,7 @@ protected:
 TEST_F(BadInputTest, MissingSourceFolder) {
     fs::remove_all(dir / "src");
     RunExpectingFault(RunResult::SourceUnavailable,
-                      "the source folder \"" + dir.Utf8("src") + "\" is missing");
+                      "バックアップ元のフォルダー \"" + dir.Utf8("src") + "\" が見つかりません");
     EXPECT_TRUE(CopyFolders("dst").empty());
     EXPECT_FALSE(HasRecordedTime());
 }
@@ -62,7 +65,7 @@ TEST_F(BadInputTest, MissingSourceFolder) {
 TEST_F(BadInputTest, MissingDestinationFolder) {
     fs::remove_all(dir / "dst");
     RunExpectingFault(RunResult::CopyFolderFailed,
-                      "KobexProf A: the destination \"" + dir.Utf8("dst") + "\" is not a folder");
+                      "KobexProf A: バックアップ先 \"" + dir.Utf8("dst") + "\" がフォルダーではありません");
     EXPECT_FALSE(fs::exists(dir / "dst"));
     EXPECT_FALSE(HasRecordedTime());
 }
@@ -70,7 +73,7 @@ TEST_F(BadInputTest, MissingDestinationFolder) {
 TEST_F(BadInputTest, ADestinationThatIsAFile) {
     fs::remove_all(dir / "dst");
     WriteFileBytes(dir / "dst", "not a folder");
-    RunExpectingFault(RunResult::CopyFolderFailed, "is not a folder");
+    RunExpectingFault(RunResult::CopyFolderFailed, "がフォルダーではありません");
 }
 
 TEST_F(BadInputTest, ASourceFileThatCannotBeRead) {
@@ -95,7 +98,9 @@ TEST_F(BadInputTest, ASourceFileThatCannotBeRead) {
     });
     EXPECT_EQ(result, static_cast<int>(RunResult::CompletedWithFailures));
     EXPECT_EQ(StateOutsideCopies(), before);
-    EXPECT_THAT(LogText(), HasSubstr("KobexProf A: copy (open source) " + dir.Utf8("src/locked.txt")));
+    EXPECT_THAT(
+        LogText(),
+        HasSubstr("KobexProf A: コピー元の読み込みに失敗しました: " + dir.Utf8("src/locked.txt") + ": "));
     RunReport report;
     report.copyFolder = dir.Utf8("dst/KobexA20240305070809");
 #endif
@@ -122,41 +127,68 @@ TEST_F(BadInputTest, AFileThatVanishesBetweenListingAndCopying) {
     const RunReport report = Run();
     EXPECT_EQ(report.result, RunResult::CompletedWithFailures);
     EXPECT_EQ(report.failures, 1);  // a.txt; the listing of sub came after the removal
-    EXPECT_THAT(LogText(), HasSubstr("KobexProf A: copy"));
-    EXPECT_THAT(LogText(), HasSubstr(dir.Utf8("src/a.txt")));
+    EXPECT_THAT(LogText(),
+                HasSubstr("KobexProf A: コピー元の読み込みに失敗しました: " + dir.Utf8("src/a.txt")));
     EXPECT_EQ(ReadFileBytes(Copy(report) / "sub/b.txt"), "b");
     EXPECT_FALSE(fs::exists(Copy(report) / "a.txt"));
 }
 
+// Mended: with a count limit of 1 and a full disk the run gave an empty copy
+// its final name, removed the only good copy and recorded the source time.
 TEST_F(BadInputTest, TheDestinationDiskIsFull) {
 #ifdef _WIN32
-    GTEST_SKIP() << "Windows has no per-process write limit to make a disk full; the Linux run covers this";
+    GTEST_SKIP()
+        << "Windows has no per-process write limit to make a disk full; the injected faults cover it";
 #else
-    WriteFileBytes(dir / "src/big.bin", std::string(4 * 1024 * 1024, 'b'));
+    WriteFileBytes(dir / "src/big.bin", std::string(std::size_t{4} * 1024 * 1024, 'b'));
     WriteFileBytes(dir / "src/small.txt", "small");
+    fs::create_directories(dir / "dst/KobexA20240101120000");
+    WriteFileBytes(dir / "dst/KobexA20240101120000/a.txt", "good");
+    SetCountLimit("KobexProf A", 1);
     const TreeState before = StateOutsideCopies();
     // Files may grow to 1 MiB: the settings file and the log fit, big.bin does not.
-    const int result = RunInChild({.maxFileSize = 1024 * 1024}, [&] {
+    const int result = RunInChild({.maxFileSize = std::uint64_t{1024} * 1024}, [&] {
         settings::ProfileStore childStore(SettingsFile());
         RunLog childLog(LogFile());
         BackupEngine childEngine(childStore, childLog);
         return static_cast<int>(childEngine.RunBackup(context, "KobexProf A").result);
     });
-    EXPECT_EQ(result, static_cast<int>(RunResult::CompletedWithFailures));
+    EXPECT_EQ(result, static_cast<int>(RunResult::CopyIncomplete));
     EXPECT_EQ(StateOutsideCopies(), before);
-    EXPECT_THAT(LogText(),
-                HasSubstr("KobexProf A: copy " + dir.Utf8("dst/KobexA20240305070809.partial/big.bin")));
-    const fs::path copy = dir / "dst/KobexA20240305070809";
-    EXPECT_FALSE(fs::exists(copy / "big.bin"));  // no half-written file is left
-    EXPECT_EQ(ReadFileBytes(copy / "small.txt"), "small");
-    EXPECT_EQ(ReadFileBytes(copy / "sub/b.txt"), "b");
+    EXPECT_THAT(LogText(), HasSubstr("KobexProf A: コピー先への書き込みに失敗しました: " +
+                                     dir.Utf8("dst/KobexA20240305070809.partial/big.bin")));
+    // The only good copy is kept, no unfinished copy is left, no time recorded.
+    EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20240101120000"));
+    EXPECT_EQ(ReadFileBytes(dir / "dst/KobexA20240101120000/a.txt"), "good");
+    store = std::make_unique<settings::ProfileStore>(SettingsFile());
+    EXPECT_FALSE(HasRecordedTime());
 #endif
 }
 
+#ifdef _WIN32
+// Files whose data is not on this computer (offline files, cloud placeholders)
+// are skipped with a log line; the run does not fail for them.
+TEST_F(BadInputTest, AFileWhoseDataIsNotOnThisComputerIsSkippedWithoutFailing) {
+    WriteFileBytes(dir / "src/cloud.txt", "placeholder");
+    const std::wstring path = (dir / "src/cloud.txt").wstring();
+    ASSERT_TRUE(::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_OFFLINE));
+    if ((::GetFileAttributesW(path.c_str()) & FILE_ATTRIBUTE_OFFLINE) == 0) {
+        GTEST_SKIP() << "this system does not keep the offline attribute";
+    }
+    const RunReport report = Run();
+    EXPECT_EQ(report.result, RunResult::Completed) << LogText();
+    EXPECT_EQ(report.failures, 0);
+    EXPECT_EQ(ReadFileBytes(Copy(report) / "a.txt"), "a");
+    EXPECT_FALSE(fs::exists(Copy(report) / "cloud.txt"));
+    EXPECT_THAT(LogText(), HasSubstr("KobexProf A: " + dir.Utf8("src/cloud.txt") +
+                                     " はデータがこのコンピューターにないため、コピーしませんでした"));
+}
+#endif
+
 TEST_F(BadInputTest, AFolderListedWhereAFileIsExpected) {
     SetFileCourse("KobexProf A", {dir.Utf8("src/sub"), dir.Utf8("src/a.txt")}, DestinationValue("dst"));
-    const RunReport report =
-        RunExpectingFault(RunResult::CompletedWithFailures, "a folder where a file is expected");
+    const RunReport report = RunExpectingFault(RunResult::CompletedWithFailures,
+                                               "ファイルのはずがフォルダーのため、コピーしませんでした");
     EXPECT_EQ(report.filesCopied, 1);
     EXPECT_FALSE(fs::exists(Copy(report) / "sub"));
 }
@@ -165,7 +197,7 @@ TEST_F(BadInputTest, MissingAndRelativeListedFiles) {
     SetFileCourse("KobexProf A", {dir.Utf8("src/a.txt"), dir.Utf8("src/missing.txt"), "relative.txt"},
                   DestinationValue("dst"));
     const RunReport report =
-        RunExpectingFault(RunResult::CompletedWithFailures, "not a full file path; skipped");
+        RunExpectingFault(RunResult::CompletedWithFailures, "完全なパスではないため、コピーしませんでした");
     EXPECT_EQ(report.filesCopied, 1);
     EXPECT_EQ(report.failures, 2);
     EXPECT_THAT(LogText(), HasSubstr(dir.Utf8("src/missing.txt")));
@@ -178,8 +210,8 @@ TEST_F(BadInputTest, FilesFromDifferentFoldersWithTwoOfTheSameName) {
     SetFileCourse("KobexProf A",
                   {dir.Utf8("src/sub/b.txt"), dir.Utf8("other/c.txt"), dir.Utf8("other/b.txt")},
                   DestinationValue("dst"));
-    const RunReport report =
-        RunExpectingFault(RunResult::CompletedWithFailures, "has the same name as an earlier listed file");
+    const RunReport report = RunExpectingFault(RunResult::CompletedWithFailures,
+                                               "前に並ぶ同じ名前のファイルをコピーの中で置き換えます");
     EXPECT_EQ(report.filesCopied, 3);
     EXPECT_EQ(ReadFileBytes(Copy(report) / "b.txt"), "other b");  // the later one
     EXPECT_EQ(ReadFileBytes(Copy(report) / "c.txt"), "c");

@@ -111,17 +111,18 @@ TEST_F(CopyTreeTest, EachSubtreeIsDoneBeforeTheNextOneStarts) {
     EXPECT_EQ(mostHalfDone, 1);
 }
 
-TEST_F(CopyTreeTest, AFolderWhoseTargetCannotBeCreatedIsSkippedAndLogged) {
+// A subfolder that cannot be created is a failure of the destination: the
+// copy cannot be complete, so it stops there.
+TEST_F(CopyTreeTest, AFolderWhoseTargetCannotBeCreatedStopsTheCopy) {
     fs::create_directories(dir / "src/blocked");
     WriteFileBytes(dir / "src/blocked/inside.txt", "x");
-    WriteFileBytes(dir / "src/after.txt", "after");
     WriteFileBytes(dir / "out/blocked", "a file where the folder should go");
     Copy();
     EXPECT_EQ(tally.failures(), 1);
-    EXPECT_EQ(ReadFileBytes(dir / "out/after.txt"), "after");
+    EXPECT_TRUE(tally.destinationFailed());
     EXPECT_EQ(ReadFileBytes(dir / "out/blocked"), "a file where the folder should go");
     EXPECT_THAT(ReadFileBytes(dir / "copy.log"),
-                HasSubstr("KobexProf A: create folder " + dir.Utf8("out/blocked")));
+                HasSubstr("KobexProf A: フォルダーの作成に失敗しました: " + dir.Utf8("out/blocked")));
 }
 
 TEST_F(CopyTreeTest, KeepsTheNewestLastWriteTimeOfEverythingCopied) {
@@ -167,7 +168,9 @@ TEST_F(CopyTreeTest, APipeIsSkippedAndLoggedAndTheRestCopied) {
     EXPECT_EQ(tally.failures(), 1);
     EXPECT_EQ(tally.filesCopied(), 1);
     EXPECT_FALSE(fs::exists(dir / "out/pipe"));
-    EXPECT_THAT(ReadFileBytes(dir / "copy.log"), HasSubstr("not a regular file, folder or link; skipped"));
+    EXPECT_FALSE(tally.destinationFailed());
+    EXPECT_THAT(ReadFileBytes(dir / "copy.log"),
+                HasSubstr("通常のファイル、フォルダー、リンクのどれでもないため、コピーしませんでした"));
 }
 #endif
 

@@ -10,6 +10,7 @@
 
 #include "backup_fixture.h"
 #include "child_process.h"
+#include "platform/file_faults.h"
 #include "platform/file_ops.h"
 #include "platform/path_text.h"
 #include "settings/keys.h"
@@ -96,7 +97,8 @@ TEST_F(HistoryTest, MissingCountKeyRemovesNothingAndSaysWhy) {
     ASSERT_TRUE(store->WriteProfileInt("KobexProf A", settings::key::kCountLimitOn, 1).ok());
     ASSERT_EQ(Run().result, RunResult::Completed);
     EXPECT_EQ(CopyFolders("dst").size(), 5U);
-    EXPECT_THAT(LogText(), HasSubstr("KobexProf A: count limit 0 is below 1; nothing removed"));
+    EXPECT_THAT(LogText(),
+                HasSubstr("KobexProf A: 保存数の上限 0 が 1 より小さいため、古いコピーは削除しません"));
 }
 
 TEST_F(HistoryTest, OtherCoursesInTheSameDestinationAreNeverTouched) {
@@ -264,9 +266,52 @@ TEST_F(HistoryTest, ACopyFolderThatCannotBeRemovedIsLoggedAndTheOthersGo) {
     }));
 #endif
     EXPECT_EQ(result, RunResult::CompletedWithFailures);
-    EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA" + Stamp(1), "KobexA20240305070809"));
-    EXPECT_THAT(LogText(), HasSubstr("old.txt"));
-    EXPECT_THAT(LogText(), HasSubstr("KobexProf A: completed with failures"));
+    // Either the copy could not even be renamed and stays whole, or it left the
+    // history and its remains wait under a name that is no copy folder's.
+    const std::vector<std::string> folders = CopyFolders("dst");
+    EXPECT_THAT(folders, Contains("KobexA20240305070809"));
+    EXPECT_THAT(folders, Not(Contains("KobexA" + Stamp(2))));
+    if (fs::exists(dir / "dst" / ("KobexA" + Stamp(1)))) {
+        EXPECT_EQ(ReadFileBytes(dir / "dst" / ("KobexA" + Stamp(1)) / "old.txt"), "KobexA" + Stamp(1));
+        EXPECT_EQ(ReadFileBytes(dir / "dst" / ("KobexA" + Stamp(1)) / "nested/deeper/x.txt"), "x");
+    } else {
+        EXPECT_THAT(folders, Contains("KobexA" + Stamp(1) + ".removing"));
+    }
+    EXPECT_THAT(LogText(), HasSubstr("KobexA" + Stamp(1)));
+    EXPECT_THAT(LogText(), HasSubstr("KobexProf A: 完了（失敗あり）"));
+}
+
+// Mended: a copy being pruned kept its copy folder's name while half deleted,
+// so a run cut short left a folder that looked like a complete copy.
+TEST_F(HistoryTest, ACopyLeavesTheHistoryUnderAnotherNameBeforeItIsDeleted) {
+    MakeOldCopy("KobexA" + Stamp(1));
+    fs::create_directories(dir / "dst/KobexB20240101120000.removing");
+    fs::create_directories(dir / "dst/KobexA20240101120000.removing.keep");
+    SetCountLimit("KobexProf A", 1);
+    // Deleting old.txt fails, as a removal cut short would leave it; every
+    // deletion also checks that no copy folder name is half emptied meanwhile.
+    FaultTable faults({{platform::FileStep::Remove, "old.txt", os_code::kAccessDenied}});
+    bool halfEmptiedCopy = false;
+    faults.Watch([&](platform::FileStep step, std::string_view) {
+        if (step == platform::FileStep::Remove) {
+            halfEmptiedCopy |= fs::exists(dir / "dst" / ("KobexA" + Stamp(1)));
+        }
+    });
+    {
+        const platform::ScopedFaultInjector injected(faults);
+        ASSERT_EQ(Run().result, RunResult::CompletedWithFailures) << LogText();
+    }
+    EXPECT_FALSE(halfEmptiedCopy);
+    EXPECT_EQ(ReadFileBytes(dir / "dst" / ("KobexA" + Stamp(1) + ".removing") / "old.txt"),
+              "KobexA" + Stamp(1));
+    EXPECT_FALSE(fs::exists(dir / "dst" / ("KobexA" + Stamp(1))));
+
+    // The course's next run removes the remains, and only its own.
+    context.m_now = Tick(8, 0, 0);
+    ASSERT_EQ(Run().result, RunResult::Completed) << LogText();
+    EXPECT_THAT(CopyFolders("dst"),
+                ElementsAre("KobexA20240101120000.removing.keep", "KobexA20240305080000"));
+    EXPECT_TRUE(fs::exists(dir / "dst/KobexB20240101120000.removing"));
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ TEST_F(MendedFaultTest, ADestinationThatAppearsLaterIsBackedUpByTheNextScheduled
         EXPECT_FALSE(HasRecordedTime());
         EXPECT_FALSE(fs::exists(dir / "dst"));
     }
-    EXPECT_THAT(LogText(),
-                HasSubstr("KobexProf A: the destination \"" + dir.Utf8("dst") + "\" is not a folder"));
+    EXPECT_THAT(LogText(), HasSubstr("KobexProf A: バックアップ先 \"" + dir.Utf8("dst") +
+                                     "\" がフォルダーではありません"));
     fs::create_directories(dir / "dst");
     SetForceFlag(1);
     context.m_now = Tick(9, 0, 0);
@@ -124,8 +124,9 @@ TEST_F(MendedFaultTest, EmptyOrRelativeDestinationCopiesAndWritesNothing) {
         const std::string settingsBefore = ReadFileBytes(SettingsFile());
         EXPECT_EQ(Run().result, RunResult::DestinationInvalid);
         EXPECT_EQ(ReadFileBytes(SettingsFile()), settingsBefore);
-        EXPECT_THAT(LogText(), HasSubstr("KobexProf A: the destination \"" + destination +
-                                         "\" is not a full folder path; nothing done"));
+        EXPECT_THAT(LogText(),
+                    HasSubstr("KobexProf A: バックアップ先 \"" + destination +
+                              "\" がフォルダーの完全なパスではありません。バックアップしませんでした"));
     }
     fs::current_path(previous);
     EXPECT_EQ(StateOutsideCopies(), before);

@@ -16,18 +16,22 @@ namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
-using ::testing::MatchesRegex;
 using ::testing::Not;
 
 TEST(RunLogTest, LinesCarryTheLocalDateAndTime) {
     TempDir dir;
     RunLog log(dir / "Harukopier.log");
     log.Line("first");
-    log.Failure("KobexProf C", platform::OsError{2, "No such file", "copy", "/x/y"});
+    log.Failure("KobexProf C", platform::OsError{2, "No such file", "コピー元の読み込み", "/x/y"});
+    log.Failure("KobexProf C",
+                platform::OsError{0, "完全なパスではないため、コピーしませんでした", "コピー", "x"});
     const std::string text = ReadFileBytes(dir / "Harukopier.log");
-    EXPECT_TRUE(std::regex_match(text, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d first\n"
-                                                  "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d KobexProf C: "
-                                                  "copy /x/y: No such file \\(2\\)\n")))
+    EXPECT_TRUE(std::regex_match(
+        text, std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d first\n"
+                         "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d KobexProf C: "
+                         "コピー元の読み込みに失敗しました: /x/y: No such file \\(2\\)\n"
+                         "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d KobexProf C: "
+                         "コピーに失敗しました: x: 完全なパスではないため、コピーしませんでした\n")))
         << text;
     EXPECT_FALSE(log.lastWriteError().has_value());
 }
