@@ -2,12 +2,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "platform/path_text.h"
 #include "platform/settings_file_io.h"
 #include "settings/ini_document.h"
+#include "settings/ini_text.h"
 
 namespace harukopier::settings {
 
@@ -87,6 +89,13 @@ platform::Status ProfileStore::WriteBatch(std::span<const ProfileWrite> writes) 
     for (const ProfileWrite& write : writes) {
         if (auto status = IniDocument::Validate(write.section, write.key, write.value); !status.ok()) {
             return status;
+        }
+        // The reader trims spaces and tabs around a value: such a value would come
+        // back changed, so it is refused rather than trimmed behind the caller's back.
+        const std::string_view value = write.value;
+        if (!value.empty() && (ini_text::IsBlank(value.front()) || ini_text::IsBlank(value.back()))) {
+            return platform::OsError{0, "a value must not begin or end with a space or tab", "write setting",
+                                     write.section + " / " + write.key};
         }
     }
     if (writes.empty()) {

@@ -65,7 +65,9 @@ public:
                                         std::string_view value);
 
     // Many keys in one atomic replacement, applied in order. Nothing is written
-    // when one of them is not a valid text (see IniDocument::Validate).
+    // when one of them is not a valid text (see IniDocument::Validate) or is a
+    // value that begins or ends with a space or tab: every value written reads
+    // back exactly as it was given.
     platform::Status WriteBatch(std::span<const ProfileWrite> writes);
 
     // Whether the file as it is now can be read: ok when it is readable or absent,

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -50,7 +51,7 @@ public:
     void EnableControl(int id, bool enabled) override { At(id).enabled = enabled; }
     bool IsChecked(int id) const override { return At(id).checked; }
     void SetChecked(int id, bool checked) override { At(id).checked = checked; }
-    std::string Text(int id) const override { return At(id).text; }
+    std::string Text(int id) const override { return textReadBack ? textReadBack(At(id).text) : At(id).text; }
     void SetText(int id, std::string_view text) override { At(id).text = std::string(text); }
     void ResetList(int id) override {
         At(id).items.clear();
@@ -163,6 +164,10 @@ public:
         return control.selection ? control.items.at(static_cast<std::size_t>(*control.selection))
                                  : std::string();
     }
+
+    // How a control hands its text back; unset: exactly as it was set. Real text
+    // widgets may change it on the way (a no-break space comes back as a space).
+    std::function<std::string(const std::string&)> textReadBack;
 
     std::vector<std::string> tabs;
     int selectedTab = -1;

@@ -21,6 +21,7 @@
 #include "settings/profile_store.h"
 #include "shell/qt/course_dialog.h"
 #include "shell/qt/japanese_fonts.h"
+#include "shell/qt/qt_text.h"
 #include "ui/course_dialog/control_ids.h"
 #include "ui/course_dialog/control_table.h"
 
@@ -47,6 +48,10 @@ private slots:
     void listWithoutMatchingItemShowsNoSelection();
     void switchingOnWithoutTimingIsRefused();
     void courseLetterInMinchoAt50Points();
+    void savesThePathsAsChosenNotAsTheFieldsGiveThemBack();
+    void aPathTheSettingsFileCannotHoldIsRefused();
+    void arrowKeysChooseWithinARadioGroup();
+    void aRadioGroupIsOneTabStop();
 
 private:
     template <class T>
@@ -331,6 +336,122 @@ void CourseDialogTest::courseLetterInMinchoAt50Points() {
     QVERIFY(field->contentsRect().width() >= metrics.horizontalAdvance(QLatin1Char('G')));
     // and it pushes nothing into another control.
     QVERIFY(!field->geometry().intersects(m_dialog->window().Control(id::kTabControl)->geometry()));
+}
+
+void CourseDialogTest::savesThePathsAsChosenNotAsTheFieldsGiveThemBack() {
+    // A no-break space shows as a space in a plain-text field and comes back as one.
+    const QString nbsp(QChar(0x00A0));
+    const QString a =
+        QStringLiteral("/data/見積") + nbsp + QStringLiteral("2024/a") + nbsp + QStringLiteral("1.txt");
+    const QString b = QStringLiteral("/data/見積") + nbsp + QStringLiteral("2024/b.txt");
+    Open();
+    m_boxes.nextFiles = QStringList{a, b};
+    qttest::Click(Control<QPushButton>(id::kSourceBrowse));
+    qttest::ClickTab(Control<QTabWidget>(id::kTabControl), 1);
+    qttest::Click(Control<QCheckBox>(id::kDayCheck));
+    qttest::Click(Control<QCheckBox>(id::kTimerStartCheck));
+    QVERIFY(Control<QCheckBox>(id::kTimerStartCheck)->isChecked());
+    qttest::Click(Control<QPushButton>(id::kSaveButton));
+    QVERIFY(!m_dialog->window().isVisible());
+    QCOMPARE(Stored("page1_edi_moto"), shell::ToUtf8(a + QStringLiteral("????") + b));
+    QCOMPARE(Stored("page1_edi_saki"),
+             shell::ToUtf8(QStringLiteral("/data/見積") + nbsp + QStringLiteral("2024/")));
+}
+
+void CourseDialogTest::aPathTheSettingsFileCannotHoldIsRefused() {
+    WriteCourse({{"KobexProf A", "page1_radi_file", "0"},
+                 {"KobexProf A", "page1_radi_folder", "1"},
+                 {"KobexProf A", "page1_edi_moto", "/home/haruko/old"},
+                 {"KobexProf A", "page1_edi_saki", "/home/haruko/"}});
+    Open();
+    m_boxes.nextFolder = QStringLiteral("/data/a\rb");
+    qttest::Click(Control<QPushButton>(id::kSourceBrowse));
+    QCOMPARE(m_boxes.askedTexts(),
+             QStringList{QStringLiteral("この場所は設定ファイルにそのまま保存できないため、選べません。\n"
+                                        "「/data/a↵b」\n名前に改行が含まれています。")});
+    QCOMPARE(m_boxes.asked.back().caption, QStringLiteral("Harukopier"));
+    QCOMPARE(m_boxes.asked.back().buttons, shell::BoxButtons::Ok);
+    QCOMPARE(Control<QPlainTextEdit>(id::kSourceList)->toPlainText(), QStringLiteral("/home/haruko/old"));
+    qttest::Click(Control<QPushButton>(id::kSaveButton));
+    QCOMPARE(Stored("page1_edi_moto"), std::string("/home/haruko/old"));
+}
+
+void CourseDialogTest::arrowKeysChooseWithinARadioGroup() {
+    WriteCourse({{"KobexProf A", "page1_edi_moto", "/home/haruko/a.txt"}});
+    Open();
+    auto* files = Control<QRadioButton>(id::kFilesRadio);
+    auto* folder = Control<QRadioButton>(id::kFolderRadio);
+    QApplication::setActiveWindow(&m_dialog->window());
+    files->setFocus();
+    QVERIFY(files->hasFocus());
+
+    // Down chooses the next radio of the group, as a click does: the source kind
+    // changes and the source is emptied.
+    QTest::keyClick(files, Qt::Key_Down);
+    QVERIFY(folder->hasFocus());
+    QVERIFY(folder->isChecked());
+    QVERIFY(!files->isChecked());
+    QCOMPARE(Control<QPlainTextEdit>(id::kSourceList)->toPlainText(), QString());
+    // The group wraps around; Up and Left go back, Right goes on.
+    QTest::keyClick(folder, Qt::Key_Down);
+    QVERIFY(files->hasFocus() && files->isChecked() && !folder->isChecked());
+    QTest::keyClick(files, Qt::Key_Up);
+    QVERIFY(folder->hasFocus() && folder->isChecked() && !files->isChecked());
+    QTest::keyClick(folder, Qt::Key_Left);
+    QVERIFY(files->hasFocus() && files->isChecked());
+    QTest::keyClick(files, Qt::Key_Right);
+    QVERIFY(folder->hasFocus() && folder->isChecked());
+
+    // A disabled radio is passed over: with the day schedule on and the every-day
+    // radio chosen, the three day radios are enabled; arrows stay among them.
+    qttest::ClickTab(Control<QTabWidget>(id::kTabControl), 1);
+    qttest::Click(Control<QCheckBox>(id::kDayCheck));
+    auto* everyDay = Control<QRadioButton>(id::kEveryDayRadio);
+    auto* everyN = Control<QRadioButton>(id::kEveryNDaysRadio);
+    auto* weekly = Control<QRadioButton>(id::kWeeklyRadio);
+    everyDay->setFocus();
+    QTest::keyClick(everyDay, Qt::Key_Down);
+    QVERIFY(everyN->hasFocus() && everyN->isChecked() && !everyDay->isChecked());
+    QVERIFY(Control<QComboBox>(id::kDayIntervalList)->isEnabled());  // its handler ran
+    QTest::keyClick(everyN, Qt::Key_Down);
+    QVERIFY(weekly->hasFocus() && weekly->isChecked() && !everyN->isChecked());
+    QVERIFY(Control<QComboBox>(id::kWeekdayList)->isEnabled());
+    QVERIFY(!Control<QComboBox>(id::kDayIntervalList)->isEnabled());
+    // The interval radios are disabled (the day check turned the interval check off).
+    QVERIFY(!Control<QRadioButton>(id::kHoursRadio)->isEnabled());
+    QVERIFY(Control<QRadioButton>(id::kHoursRadio)->isChecked());
+}
+
+void CourseDialogTest::aRadioGroupIsOneTabStop() {
+    // Loaded with the folder radio on: Tab enters the group at the chosen radio
+    // and the next Tab leaves it.
+    WriteCourse({{"KobexProf A", "page1_radi_file", "0"}, {"KobexProf A", "page1_radi_folder", "1"}});
+    Open();
+    QApplication::setActiveWindow(&m_dialog->window());
+    auto* same = Control<QCheckBox>(id::kSameAsSourceCheck);
+    auto* files = Control<QRadioButton>(id::kFilesRadio);
+    auto* folder = Control<QRadioButton>(id::kFolderRadio);
+    auto* timerStart = Control<QCheckBox>(id::kTimerStartCheck);
+    same->setFocus();
+    QTest::keyClick(same, Qt::Key_Tab);
+    QVERIFY2(folder->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
+    QTest::keyClick(folder, Qt::Key_Tab);
+    QVERIFY2(timerStart->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
+    QTest::keyClick(timerStart, Qt::Key_Backtab);
+    QVERIFY2(folder->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
+    QTest::keyClick(folder, Qt::Key_Backtab);
+    QVERIFY2(same->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
+
+    // After a click on the files radio the tab stop moves with the choice.
+    qttest::Click(files);
+    same->setFocus();
+    QTest::keyClick(same, Qt::Key_Tab);
+    QVERIFY2(files->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
+    QTest::keyClick(files, Qt::Key_Tab);
+    QVERIFY2(timerStart->hasFocus(), qPrintable(QApplication::focusWidget()->objectName()));
+    QTest::keyClick(timerStart, Qt::Key_Backtab);
+    QVERIFY(files->hasFocus());
+    QVERIFY(!folder->isChecked());
 }
 
 QTEST_MAIN(CourseDialogTest)

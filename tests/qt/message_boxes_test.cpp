@@ -3,11 +3,15 @@
 
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "app/front_end.h"
 #include "qt_test_support.h"
+#include "shell/qt/japanese_texts.h"
 #include "shell/qt/qt_modal_boxes.h"
 #include "shell/qt/qt_windows.h"
 
@@ -23,13 +27,23 @@ struct SeenBox {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    QStringList buttonTexts;  // in the order the box lays them out
 };
+
+QStringList ButtonTexts(const QMessageBox* box) {
+    QStringList texts;
+    for (const QAbstractButton* button : box->buttons()) {
+        texts.push_back(button->text());
+    }
+    texts.sort();
+    return texts;
+}
 
 // Shows a box through QtModalBoxes and closes it with `close` once it is up.
 BoxAnswer ShowAndClose(BoxButtons buttons, BoxIcon icon, const std::function<void(QMessageBox*)>& close,
                        SeenBox& seen) {
     qttest::WhenShown<QMessageBox>([&](QMessageBox* box) {
-        seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), ButtonTexts(box)};
         close(box);
     });
     shell::QtModalBoxes boxes;
@@ -43,12 +57,20 @@ class MessageBoxesTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void answers_data();
     void answers();
     void errorBoxHasTheStopIconAndOk();
     void mainWindowBoxesUseTheRequestedCaption();
     void pickersShowTheirTitlesAndModes();
+    void qtsOwnDialogsSpeakJapaneseWhateverTheLocale();
 };
+
+void MessageBoxesTest::initTestCase() {
+    // The suite runs under LANG=C: nothing here may depend on a Japanese locale.
+    QVERIFY(QLocale::system().language() != QLocale::Japanese);
+    QVERIFY(shell::UseJapaneseTexts(*qApp));
+}
 
 void MessageBoxesTest::answers_data() {
     QTest::addColumn<QString>("how");
@@ -82,6 +104,7 @@ void MessageBoxesTest::answers() {
     QCOMPARE(seen.text, QStringLiteral("Harukopierを終了します。"));
     QCOMPARE(seen.icon, QMessageBox::Warning);
     QCOMPARE(seen.buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(seen.buttonTexts, (QStringList{QStringLiteral("いいえ"), QStringLiteral("はい")}));
 }
 
 void MessageBoxesTest::errorBoxHasTheStopIconAndOk() {
@@ -92,12 +115,13 @@ void MessageBoxesTest::errorBoxHasTheStopIconAndOk() {
     QCOMPARE(got, BoxAnswer::Ok);
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(seen.buttonTexts, QStringList{QStringLiteral("OK")});
 }
 
 void MessageBoxesTest::mainWindowBoxesUseTheRequestedCaption() {
     SeenBox seen;
     qttest::WhenShown<QMessageBox>([&](QMessageBox* box) {
-        seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), ButtonTexts(box)};
         QTest::keyClick(box, Qt::Key_Escape);
     });
     shell::QtModalBoxes modal;
@@ -137,6 +161,26 @@ void MessageBoxesTest::pickersShowTheirTitlesAndModes() {
     QCOMPARE(title, QStringLiteral("フォルダ選択"));
     QCOMPARE(mode, QFileDialog::Directory);
     QVERIFY(dirsOnly);
+}
+
+void MessageBoxesTest::qtsOwnDialogsSpeakJapaneseWhateverTheLocale() {
+    shell::QtModalBoxes boxes;
+    QStringList labels;
+    QStringList buttons;
+    qttest::WhenShown<QFileDialog>([&](QFileDialog* picker) {
+        for (const QLabel* label : picker->findChildren<QLabel*>()) {
+            labels.push_back(label->text());
+        }
+        for (const QPushButton* button : picker->findChildren<QPushButton*>()) {
+            buttons.push_back(button->text());
+        }
+        picker->reject();
+    });
+    QVERIFY(!boxes.PickFiles(nullptr, QStringLiteral("ファイル選択")).has_value());
+    // Qt's own captions, from its Japanese translation.
+    QVERIFY2(labels.contains(QStringLiteral("ファイルの種類:")), qPrintable(labels.join(u'|')));
+    QVERIFY2(!labels.contains(QStringLiteral("Files of type:")), qPrintable(labels.join(u'|')));
+    QVERIFY2(buttons.contains(QStringLiteral("キャンセル")), qPrintable(buttons.join(u'|')));
 }
 
 QTEST_MAIN(MessageBoxesTest)

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -94,6 +95,7 @@ CourseDialogWindow::CourseDialogWindow(ModalBoxes& boxes, QString caption, QWidg
         }
     }
     LayOut();
+    UpdateRadioTabStops();
 }
 
 CourseDialogWindow::~CourseDialogWindow() = default;
@@ -152,6 +154,7 @@ QWidget* CourseDialogWindow::CreateControl(const ui::ControlEntry& entry) {
             // states a settings file can hold (none on, or two on).
             auto* radio = MakeChild<QRadioButton>(text, this);
             radio->setAutoExclusive(false);
+            radio->installEventFilter(this);  // arrow keys choose within the group
             m_radioGroups[entry.radioGroup].push_back(radio);
             connect(radio, &QRadioButton::clicked, this, [this, id = entry.id] { OnUserClicked(id); });
             return radio;
@@ -208,6 +211,77 @@ QWidget* CourseDialogWindow::Control(int id) const {
     return it == m_byId.end() ? nullptr : it->second;
 }
 
+int CourseDialogWindow::IdOf(const QWidget* widget) const {
+    const auto specs = ui::CourseDialogControls();
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        if (m_widgets[i] == widget) {
+            return specs[i].id;
+        }
+    }
+    return 0;
+}
+
+bool CourseDialogWindow::eventFilter(QObject* watched, QEvent* event) {
+    auto* radio = qobject_cast<QRadioButton*>(watched);
+    if (radio != nullptr && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            switch (key->key()) {
+                case Qt::Key_Up:
+                case Qt::Key_Left:
+                    MoveInRadioGroup(radio, false);
+                    return true;
+                case Qt::Key_Down:
+                case Qt::Key_Right:
+                    MoveInRadioGroup(radio, true);
+                    return true;
+                default:
+                    break;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// As a dialog's automatic radio buttons do: the arrow moves to the next radio of
+// the group that can be used (round the end) and chooses it, as a click would.
+void CourseDialogWindow::MoveInRadioGroup(QAbstractButton* from, bool forward) {
+    const ui::ControlEntry* entry = ui::FindControl(IdOf(from));
+    if (entry == nullptr || entry->radioGroup == 0) {
+        return;
+    }
+    const std::vector<QAbstractButton*>& group = m_radioGroups[entry->radioGroup];
+    const auto at = std::find(group.begin(), group.end(), from);
+    if (at == group.end()) {
+        return;
+    }
+    const std::size_t count = group.size();
+    const auto start = static_cast<std::size_t>(at - group.begin());
+    for (std::size_t step = 1; step < count; ++step) {
+        const std::size_t index = forward ? (start + step) % count : (start + count - step) % count;
+        QAbstractButton* next = group[index];
+        if (next->isEnabled() && next->isVisible()) {
+            next->setFocus(Qt::OtherFocusReason);
+            OnUserClicked(IdOf(next));
+            return;
+        }
+    }
+}
+
+// Tab reaches a radio group once: at its chosen radio (the first one on, when a
+// settings file turned on two), or at its first radio when none is on. The
+// others still take the focus from a click or an arrow key.
+void CourseDialogWindow::UpdateRadioTabStops() {
+    for (const auto& [group, radios] : m_radioGroups) {
+        const auto chosen = std::find_if(radios.begin(), radios.end(),
+                                         [](const QAbstractButton* radio) { return radio->isChecked(); });
+        const QAbstractButton* stop = chosen != radios.end() ? *chosen : radios.front();
+        for (QAbstractButton* radio : radios) {
+            radio->setFocusPolicy(radio == stop ? Qt::StrongFocus : Qt::ClickFocus);
+        }
+    }
+}
+
 void CourseDialogWindow::OnUserClicked(int id) {
     const ui::ControlEntry* entry = ui::FindControl(id);
     if (entry != nullptr && entry->kind == ControlKind::RadioButton) {
@@ -216,6 +290,7 @@ void CourseDialogWindow::OnUserClicked(int id) {
             const QSignalBlocker blocker(radio);
             radio->setChecked(radio == clicked);
         }
+        UpdateRadioTabStops();
     }
     if (m_handlers.clicked) {
         GuardSlot("コースの設定画面", [&] { m_handlers.clicked(id); });
@@ -257,6 +332,9 @@ void CourseDialogWindow::SetChecked(int id, bool checked) {
     if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) {
         const QSignalBlocker blocker(button);
         button->setChecked(checked);
+        if (qobject_cast<QRadioButton*>(button) != nullptr) {
+            UpdateRadioTabStops();
+        }
     }
 }
 

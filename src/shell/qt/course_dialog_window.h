@@ -3,7 +3,8 @@
 // control table, placed by dialog_geometry, mapped to its id for CInidia.
 // User clicks and tab changes go to CInidia; changes that CInidia makes through
 // the view never come back as clicks. Enter presses the default button (Save),
-// Esc and the close box run CInidia's cancel handling.
+// Esc and the close box run CInidia's cancel handling. A radio group is one tab
+// stop (its chosen radio, or its first); the arrow keys choose within it.
 
 #include <QDialog>
 #include <QFont>
@@ -65,8 +66,14 @@ public:
 public slots:
     void reject() override;  // Esc and the close box
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* CreateControl(const ui::ControlEntry& entry);
+    int IdOf(const QWidget* widget) const;
+    void MoveInRadioGroup(QAbstractButton* from, bool forward);
+    void UpdateRadioTabStops();
     void LayOut();
     void showEvent(QShowEvent* event) override;
     void OnUserClicked(int id);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "shell/qt/display.h"
 #include "shell/qt/error_report.h"
 #include "shell/qt/headless.h"
+#include "shell/qt/japanese_texts.h"
 #include "shell/qt/program_icon.h"
 #include "shell/qt/qt_event_loop.h"
 #include "shell/qt/qt_modal_boxes.h"
@@ -35,6 +37,11 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv, bool& 
         return std::make_unique<QCoreApplication>(argc, argv);
     }
     auto application = std::make_unique<QApplication>(argc, argv);
+    if (!UseJapaneseTexts(*application)) {
+        // The program's own texts are Japanese still; only Qt's dialogs stay English.
+        (void)std::fprintf(stderr, "%s: Qt's Japanese translation (qtbase_ja.qm) is not installed\n",
+                           argv[0]);
+    }
     desktop = !IsHeadlessPlatform(QGuiApplication::platformName());
     // The program lives in the tray: closing its last dialog must not end it.
     QApplication::setQuitOnLastWindowClosed(false);

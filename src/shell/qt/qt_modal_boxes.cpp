@@ -3,10 +3,19 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "shell/qt/program_icon.h"
 
 namespace harukopier::shell {
+
+namespace {
+
+// Qt's own file dialog rather than the desktop's: it speaks the program's
+// Japanese (from Qt's translation) on every desktop and in every locale.
+constexpr QFileDialog::Options kPickerOptions = QFileDialog::DontUseNativeDialog;
+
+}  // namespace
 
 BoxAnswer QtModalBoxes::Message(QWidget* parent, const QString& caption, const QString& text,
                                 BoxButtons buttons, BoxIcon icon) {
@@ -14,12 +23,17 @@ BoxAnswer QtModalBoxes::Message(QWidget* parent, const QString& caption, const Q
                     QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     box.setWindowIcon(ProgramIcon());
+    // The program's boxes say はい / いいえ / OK whatever the locale and whether or
+    // not Qt's translation is installed.
     if (buttons == BoxButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("はい"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("いいえ"));
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     }
     const int chosen = box.exec();
     if (buttons == BoxButtons::Ok) {
@@ -29,7 +43,8 @@ BoxAnswer QtModalBoxes::Message(QWidget* parent, const QString& caption, const Q
 }
 
 std::optional<QStringList> QtModalBoxes::PickFiles(QWidget* parent, const QString& title) {
-    QStringList files = QFileDialog::getOpenFileNames(parent, title);
+    QStringList files =
+        QFileDialog::getOpenFileNames(parent, title, QString(), QString(), nullptr, kPickerOptions);
     if (files.isEmpty()) {
         return std::nullopt;
     }
@@ -40,8 +55,8 @@ std::optional<QStringList> QtModalBoxes::PickFiles(QWidget* parent, const QStrin
 }
 
 std::optional<QString> QtModalBoxes::PickFolder(QWidget* parent, const QString& title) {
-    const QString folder =
-        QFileDialog::getExistingDirectory(parent, title, QString(), QFileDialog::ShowDirsOnly);
+    const QString folder = QFileDialog::getExistingDirectory(parent, title, QString(),
+                                                             kPickerOptions | QFileDialog::ShowDirsOnly);
     if (folder.isEmpty()) {
         return std::nullopt;
     }

@@ -97,9 +97,12 @@ void CInidia::ShowPage(int index) {
 }
 
 void CInidia::DoDataExchange(Exchange direction) {
-    ExchangeText(direction, id::kCourseLetterField, m_course);
-    ExchangeText(direction, id::kSourceList, m_source);
-    ExchangeText(direction, id::kDestField, m_dest);
+    // The three read-only fields show what the dialog holds (the course it was
+    // opened for, the chosen paths); a store exchange leaves those members alone.
+    if (direction == Exchange::Load) {
+        m_view.SetText(id::kCourseLetterField, m_course);
+        ShowSourceAndDest();
+    }
     ExchangeCheck(direction, id::kIntervalCheck, m_byInterval);
     ExchangeCheck(direction, id::kDayCheck, m_byDay);
     ExchangeList(direction, id::kIntervalCountList, m_intervalText);
@@ -108,14 +111,6 @@ void CInidia::DoDataExchange(Exchange direction) {
     ExchangeList(direction, id::kHourList, m_hourText);
     ExchangeList(direction, id::kCountList, m_countText);
     ExchangeList(direction, id::kCapacityList, m_capacityText);
-}
-
-void CInidia::ExchangeText(Exchange direction, int id, std::string& value) {
-    if (direction == Exchange::Load) {
-        m_view.SetText(id, value);
-    } else {
-        value = m_view.Text(id);
-    }
 }
 
 void CInidia::ExchangeCheck(Exchange direction, int id, int& value) {

@@ -13,6 +13,7 @@
 #include "platform/result.h"
 #include "settings/profile_store.h"
 #include "ui/course_dialog/course_dialog_view.h"
+#include "ui/course_dialog/source_text.h"
 
 namespace harukopier::ui {
 
@@ -76,12 +77,12 @@ private:
     void FillLists();
     void ShowPage(int index);
     void ShowSourceAndDest();
+    bool RefusedAsUnstorable(std::string_view chosen, std::string_view stored, PathUse use);
     void EnableIntervalGroup(bool enabled);
     void EnableDayGroup();
     void DisableDayGroup();
     void ClearTimerStartUnlessTriggered();
 
-    void ExchangeText(Exchange direction, int id, std::string& value);
     void ExchangeCheck(Exchange direction, int id, int& value);
     void ExchangeList(Exchange direction, int id, std::string& value);
 
@@ -92,6 +93,9 @@ private:
     CourseDialogView& m_view;
 
     std::string m_course;
+    // The source and destination as chosen in the pickers (or loaded). The fields
+    // only show them: they are never read back, as a text widget may hand its
+    // text back changed (a no-break space as a space, a CR as a line break).
     std::string m_source;  // one path per line, lines joined by CR LF
     std::string m_dest;    // ends with the path separator, or empty
     int m_byInterval = 0;

@@ -16,6 +16,29 @@
 
 namespace harukopier::ui {
 
+namespace {
+
+// The box after a failed save: what failed, where, and why. The OS's reason is
+// shown as the OS words it; a value the store refused has no OS reason.
+std::string SaveFailureText(const platform::OsError& error) {
+    std::string message(text::kSaveFailed);
+    if (!error.path.empty()) {
+        message += "\n";
+        message += text::kSaveFailedWhere;
+        message += error.path;
+    }
+    message += "\n";
+    message += text::kSaveFailedWhy;
+    if (error.code == 0) {
+        message += text::kValueNotStorable;
+    } else {
+        message += error.reason + " (" + std::to_string(error.code) + ")";
+    }
+    return message;
+}
+
+}  // namespace
+
 void CInidia::OnTimerStartCheck() {
     DoDataExchange(Exchange::Store);
     if (!IsChecked(id::kTimerStartCheck)) {
@@ -41,8 +64,7 @@ void CInidia::OnSave() {
     }
     if (const platform::Status saved = SaveCourse(); !saved.ok()) {
         // Nothing was written; the dialog stays open so the user can try again or cancel.
-        const std::string message = std::string(text::kSaveFailed) + "\n" + saved.error().Describe();
-        (void)m_view.ShowMessage(message, MessageButtons::Ok);
+        (void)m_view.ShowMessage(SaveFailureText(saved.error()), MessageButtons::Ok);
         return;
     }
     DoDataExchange(Exchange::Store);

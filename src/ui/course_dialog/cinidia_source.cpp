@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,8 +18,29 @@ namespace harukopier::ui {
 // Only the two fields these handlers change are loaded, so that list choices
 // made on the other pages since the last store exchange are kept.
 void CInidia::ShowSourceAndDest() {
-    ExchangeText(Exchange::Load, id::kSourceList, m_source);
-    ExchangeText(Exchange::Load, id::kDestField, m_dest);
+    m_view.SetText(id::kSourceList, m_source);
+    m_view.SetText(id::kDestField, m_dest);
+}
+
+// A path that would come back from the settings file changed is not taken: the
+// user hears which one and why, and nothing changes.
+bool CInidia::RefusedAsUnstorable(std::string_view chosen, std::string_view stored, PathUse use) {
+    const auto reason = UnstorableReason(stored, use);
+    if (!reason) {
+        return false;
+    }
+    std::string shown;
+    for (const char c : chosen) {
+        if (c == '\r' || c == '\n') {
+            shown += text::kShownLineBreak;
+        } else {
+            shown += c;
+        }
+    }
+    const std::string message =
+        std::string(text::kUnstorablePath) + "\n「" + shown + "」\n" + std::string(*reason);
+    (void)m_view.ShowMessage(message, MessageButtons::Ok);
+    return true;
 }
 
 void CInidia::OnSourceKind() {
@@ -33,6 +55,11 @@ void CInidia::OnBrowseSource() {
         if (!files) {
             return;
         }
+        for (const std::string& path : *files) {
+            if (RefusedAsUnstorable(path, path, PathUse::ListedFile)) {
+                return;
+            }
+        }
         std::string list;
         for (std::size_t i = 0; i < files->size(); ++i) {
             const std::string& path = (*files)[i];
@@ -45,7 +72,7 @@ void CInidia::OnBrowseSource() {
         m_source = std::move(list);
     } else {
         auto folder = m_view.PickFolder(text::kFolderPickerTitle);
-        if (!folder || folder->empty()) {
+        if (!folder || folder->empty() || RefusedAsUnstorable(*folder, *folder, PathUse::SourceFolder)) {
             return;
         }
         m_source = std::move(*folder);
@@ -62,12 +89,16 @@ void CInidia::OnBrowseDest() {
     if (!folder || folder->empty()) {
         return;
     }
-    m_dest = std::move(*folder);
+    std::string dest = *folder;
     // A root such as C:\ or / already ends with its separator; a second one
     // would make a malformed path.
-    if (!platform::IsPathSeparator(m_dest.back())) {
-        m_dest += platform::kPathSeparator;
+    if (!platform::IsPathSeparator(dest.back())) {
+        dest += platform::kPathSeparator;
     }
+    if (RefusedAsUnstorable(*folder, dest, PathUse::Destination)) {
+        return;
+    }
+    m_dest = std::move(dest);
     ShowSourceAndDest();
 }
 

@@ -25,7 +25,22 @@ inline constexpr std::string_view kNeedDest = "入出力タグの出力先を指
 inline constexpr std::string_view kConfirmSave = "設定内容を反映させます。";
 inline constexpr std::string_view kConfirmCancel = "今の設定内容を破棄します。";
 
-// A save that the settings file refused; the OS reason follows on the next line.
+// A save that the settings file refused; where and why follow on the next lines.
 inline constexpr std::string_view kSaveFailed = "設定を保存できませんでした。";
+inline constexpr std::string_view kSaveFailedWhere = "場所: ";
+inline constexpr std::string_view kSaveFailedWhy = "理由: ";
+// The settings store refused the content itself (no OS error).
+inline constexpr std::string_view kValueNotStorable = "設定ファイルがこの内容を受け付けませんでした。";
+
+// A picked path that the settings file could not give back exactly; the path
+// follows in 「」 on the next line, the reason on the line after.
+inline constexpr std::string_view kUnstorablePath =
+    "この場所は設定ファイルにそのまま保存できないため、選べません。";
+inline constexpr std::string_view kPathHasLineBreak = "名前に改行が含まれています。";
+inline constexpr std::string_view kListedFileHasQuestionMark =
+    "ファイルの名前に「?」が含まれています。「?」は複数のファイルの区切りに使われます。";
+inline constexpr std::string_view kPathHasOuterBlank = "名前の先頭か末尾に空白があります。";
+// Stands for a line break inside a path shown in a box.
+inline constexpr std::string_view kShownLineBreak = "↵";
 
 }  // namespace harukopier::ui::text

@@ -4,6 +4,7 @@
 
 #include "platform/path_text.h"
 #include "settings/keys.h"
+#include "ui/course_dialog/dialog_texts.h"
 
 namespace harukopier::ui {
 
@@ -32,6 +33,20 @@ std::string StoredFromSource(std::string_view source) {
 
 std::string SourceFolderOf(std::string_view source) {
     return platform::FolderWithSeparator(source.substr(0, source.find(kLineBreak)));
+}
+
+std::optional<std::string_view> UnstorableReason(std::string_view value, PathUse use) {
+    if (value.find_first_of("\r\n") != std::string_view::npos) {
+        return text::kPathHasLineBreak;
+    }
+    if (use == PathUse::ListedFile && value.find('?') != std::string_view::npos) {
+        return text::kListedFileHasQuestionMark;
+    }
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    if (!value.empty() && (isBlank(value.front()) || isBlank(value.back()))) {
+        return text::kPathHasOuterBlank;
+    }
+    return std::nullopt;
 }
 
 }  // namespace harukopier::ui

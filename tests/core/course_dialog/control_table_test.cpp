@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -108,6 +112,127 @@ TEST(ControlTable, TopRowKeepsDialogUnitsAndPageControlsArePlacedInPixels) {
     const Place tabs = FindControl(id::kTabControl)->place;
     EXPECT_EQ((std::vector<int>{tabs.x, tabs.y, tabs.width, tabs.height}),
               (std::vector<int>{7, 48, 353, 211}));
+}
+
+// The whole template, row by row in template order (which is the tab order):
+// id, kind, caption, page, place, radio group and style bits.
+TEST(ControlTable, EveryControlInTemplateOrder) {
+    using K = ControlKind;
+    using P = Page;
+    constexpr PlaceUnit dlu = PlaceUnit::DialogUnits;
+    constexpr PlaceUnit px = PlaceUnit::Pixels;
+    constexpr unsigned field = kStyleReadOnly | kStyleMultiLine | kStyleBorder | kStyleScrollBars;
+    struct Row {
+        int id;
+        K kind;
+        std::string_view text;
+        P page;
+        std::array<int, 4> place;
+        PlaceUnit unit;
+        int group;  // 0: none; equal numbers: one radio group
+        unsigned style;
+    };
+    const Row expected[] = {
+        {1, K::PushButton, "保存", P::TopRow, {310, 7, 50, 20}, dlu, 0, kStyleNone},
+        {2, K::PushButton, "キャンセル", P::TopRow, {310, 27, 50, 20}, dlu, 0, kStyleNone},
+        {1002, K::Edit, "", P::TopRow, {25, 7, 17, 21}, dlu, 0, kStyleReadOnly},
+        {1010, K::TabControl, "", P::Tabs, {7, 48, 353, 211}, dlu, 0, kStyleMultiRowTabs},
+        {1012, K::Edit, "", P::InputOutput, {30, 160, 400, 100}, px, 0, field},
+        {1013, K::PushButton, "参照", P::InputOutput, {450, 200, 50, 30}, px, 0, kStyleNone},
+        {1014, K::Edit, "", P::InputOutput, {30, 300, 400, 100}, px, 0, field},
+        {1015, K::PushButton, "参照", P::InputOutput, {450, 340, 50, 30}, px, 0, kStyleNone},
+        {-1, K::StaticText, "出力元", P::InputOutput, {30, 130, 100, 20}, px, 0, kStyleNone},
+        {1016, K::StaticText, "出力先フォルダ", P::InputOutput, {30, 270, 160, 20}, px, 0, kStyleNone},
+        {1017, K::CheckBox, "起動時", P::Timing, {20, 110, 100, 20}, px, 0, kStyleNone},
+        {1019, K::DropDownList, "", P::Timing, {30, 180, 80, 20}, px, 0, kStyleNone},
+        {1025, K::GroupBox, "", P::Timing, {15, 100, 200, 35}, px, 0, kStyleNone},
+        {1021, K::RadioButton, "分", P::Timing, {140, 170, 50, 20}, px, 1, kStyleGroupStart},
+        {1022, K::RadioButton, "時間", P::Timing, {140, 190, 50, 20}, px, 1, kStyleNone},
+        {1023, K::CheckBox, "時間単位", P::Timing, {20, 140, 100, 20}, px, 0, kStyleNone},
+        {1018, K::GroupBox, "", P::Timing, {15, 130, 220, 135}, px, 0, kStyleNone},
+        {1026, K::GroupBox, "", P::Timing, {15, 260, 400, 130}, px, 0, kStyleNone},
+        {1027, K::RadioButton, "毎日", P::Timing, {30, 290, 50, 20}, px, 2, kStyleGroupStart},
+        {1028, K::RadioButton, "日数おき", P::Timing, {30, 310, 80, 20}, px, 2, kStyleNone},
+        {1030, K::DropDownList, "", P::Timing, {120, 310, 80, 20}, px, 0, kStyleSorted},
+        {1031, K::RadioButton, "週単位", P::Timing, {30, 350, 80, 20}, px, 2, kStyleNone},
+        {1032, K::DropDownList, "", P::Timing, {120, 350, 80, 20}, px, 0, kStyleSorted},
+        {1033, K::CheckBox, "日単位", P::Timing, {20, 270, 100, 20}, px, 0, kStyleNone},
+        {1034, K::DropDownList, "", P::Timing, {240, 320, 80, 20}, px, 0, kStyleSorted},
+        {1035, K::GroupBox, "記録時間", P::Timing, {220, 270, 130, 110}, px, 0, kStyleNone},
+        {1038, K::CheckBox, "履歴回数限界", P::History, {40, 140, 100, 20}, px, 0, kStyleNone},
+        {1039, K::CheckBox, "容量限界履歴", P::NeverShown, {40, 250, 100, 20}, px, 0, kStyleNone},
+        {1040, K::DropDownList, "", P::History, {150, 140, 80, 20}, px, 0, kStyleSorted},
+        {1044, K::StaticText, "回", P::History, {250, 145, 50, 20}, px, 0, kStyleNone},
+        {1041, K::DropDownList, "", P::NeverShown, {150, 250, 80, 20}, px, 0, kStyleSorted},
+        {1043, K::StaticText, "ギガ", P::NeverShown, {250, 255, 50, 20}, px, 0, kStyleNone},
+        {1045,
+         K::CheckBox,
+         "ハードディスク残り容量\u3000１ギガで警告",
+         P::NeverShown,
+         {40, 380, 300, 20},
+         px,
+         0,
+         kStyleNone},
+        {1046,
+         K::CheckBox,
+         "出力元と同じ\u3000(出力元がフォルダの場合は一階層上)",
+         P::InputOutput,
+         {200, 270, 300, 20},
+         px,
+         0,
+         kStyleNone},
+        {1049, K::GroupBox, "", P::InputOutput, {130, 110, 150, 50}, px, 0, kStyleNone},
+        // The files radio starts its group, so that the group is exactly the two
+        // source-kind radios and not a tail of the day radios before it.
+        {1047,
+         K::RadioButton,
+         "ファイル (複数選択可)",
+         P::InputOutput,
+         {140, 120, 130, 15},
+         px,
+         3,
+         kStyleGroupStart},
+        {1048, K::RadioButton, "フォルダ", P::InputOutput, {140, 140, 80, 15}, px, 3, kStyleNone},
+        {1050, K::GroupBox, "", P::InputOutput, {20, 105, 510, 160}, px, 0, kStyleNone},
+        {1051, K::GroupBox, "", P::InputOutput, {20, 262, 510, 145}, px, 0, kStyleNone},
+        {1053, K::CheckBox, "タイマ起動", P::TopRow, {257, 7, 52, 20}, dlu, 0, kStyleFlat},
+        {-1, K::StaticText, "コース", P::TopRow, {47, 7, 34, 13}, dlu, 0, kStyleNone},
+    };
+    const auto controls = CourseDialogControls();
+    ASSERT_EQ(controls.size(), std::size(expected));
+    // Group numbers are names: compare which rows share a group, not the numbers.
+    std::map<int, int> groupOf;
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const ControlEntry& got = controls[i];
+        const Row& want = expected[i];
+        SCOPED_TRACE("row " + std::to_string(i) + ", id " + std::to_string(want.id));
+        EXPECT_EQ(got.id, want.id);
+        EXPECT_EQ(got.kind, want.kind);
+        EXPECT_EQ(got.text, want.text);
+        EXPECT_EQ(got.page, want.page);
+        EXPECT_EQ((std::array<int, 4>{got.place.x, got.place.y, got.place.width, got.place.height}),
+                  want.place);
+        EXPECT_EQ(got.place.unit, want.unit);
+        EXPECT_EQ(got.style, want.style);
+        EXPECT_EQ(got.radioGroup != 0, want.group != 0);
+        if (want.group != 0) {
+            const auto [seen, added] = groupOf.try_emplace(want.group, got.radioGroup);
+            EXPECT_EQ(seen->second, got.radioGroup) << "not in the group of the radios before it";
+            for (const auto& [other, number] : groupOf) {
+                EXPECT_TRUE(other == want.group || number != got.radioGroup)
+                    << "shares a group with group " << other;
+            }
+        }
+    }
+
+    EXPECT_EQ(kCourseDialogTemplate.resourceId, 131);
+    EXPECT_EQ(kCourseDialogTemplate.width, 367);
+    EXPECT_EQ(kCourseDialogTemplate.height, 266);
+    EXPECT_EQ(kCourseDialogTemplate.fontFace, "MS Shell Dlg");
+    EXPECT_EQ(kCourseDialogTemplate.fontPoints, 8);
+    EXPECT_EQ(kCourseDialogTemplate.iconResourceId, 142);
+    EXPECT_EQ(kCourseDialogResourceId, 131);
+    EXPECT_EQ(kProgramIconResourceId, 142);
 }
 
 std::vector<std::string> Items(int listId) {

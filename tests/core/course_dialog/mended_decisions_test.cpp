@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -125,6 +127,19 @@ TEST_F(CourseDialogMended, RefusedSaveIsReportedKeepsTheDialogAndChangesNothing)
     const std::string lead = "設定を保存できませんでした。\n";
     ASSERT_GT(warning.text.size(), lead.size());
     EXPECT_EQ(warning.text.substr(0, lead.size()), lead);
+    // In Japanese: where (the settings file) and why (the OS's own reason may
+    // stay as the OS words it, with its code).
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= warning.text.size();) {
+        const std::size_t end = std::min(warning.text.find('\n', start), warning.text.size());
+        lines.push_back(warning.text.substr(start, end - start));
+        start = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 3U) << warning.text;
+    EXPECT_EQ(lines[1].rfind("場所: ", 0), 0U) << lines[1];
+    EXPECT_NE(lines[1].find("Harukopier.INI"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2].rfind("理由: ", 0), 0U) << lines[2];
+    EXPECT_EQ(lines[2].back(), ')') << lines[2];
     EXPECT_FALSE(m_view.endResult.has_value());
     EXPECT_EQ(ReadFileBytes(SettingsFile()), before);
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -150,6 +151,139 @@ TEST_F(CourseDialogSource, SettingTheCheckWithoutASourceEmptiesTheDestination) {
     Click(id::kSameAsSourceCheck);
     ExpectMembers("", "", "");
     EXPECT_FALSE(m_view.Enabled(id::kDestBrowse));
+}
+
+// A text widget that hands its text back changed, as Qt's plain-text edit does:
+// a no-break space comes back as a space, a lone CR as a line break.
+std::string ReadBackLikeATextWidget(const std::string& shown) {
+    std::string text;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        if (shown.compare(i, 2, "\xC2\xA0") == 0) {
+            text += ' ';
+            ++i;
+        } else if (shown[i] == '\r' && (i + 1 == shown.size() || shown[i + 1] != '\n')) {
+            text += "\r\n";
+        } else {
+            text += shown[i];
+        }
+    }
+    return text;
+}
+
+// The paths chosen in the pickers are what is saved, whatever the fields hand back.
+TEST_F(CourseDialogSource, WhatIsSavedIsWhatWasChosenNotWhatTheFieldsHandBack) {
+    const std::string nbsp = "\xC2\xA0";
+    const std::string a = Path({"data" + nbsp + "x", "a" + nbsp + "1.txt"});
+    const std::string b = Path({"data" + nbsp + "x", "b.txt"});
+    const std::string dest = Path({"backup" + nbsp + "disk"});
+    m_view.textReadBack = ReadBackLikeATextWidget;
+    Open();
+    m_view.fileAnswers.push_back(std::vector{a, b});
+    Click(id::kSourceBrowse);
+    Click(id::kSameAsSourceCheck);  // off: a destination of its own
+    m_view.folderAnswers.push_back(dest);
+    Click(id::kDestBrowse);
+    Tab(1);
+    Click(id::kIntervalCheck);  // store exchanges on the way
+    Click(id::kTimerStartCheck);
+    EXPECT_TRUE(m_view.IsChecked(id::kTimerStartCheck));
+    SaveWithYes();
+    EXPECT_EQ(m_view.endResult, ui::kIdOk);
+    EXPECT_EQ(StoredText(key::kSource), a + "????" + b);
+    EXPECT_EQ(StoredText(key::kDestination), WithSeparator(dest));
+    EXPECT_EQ(m_dialog->source(), a + "\r\n" + b);
+    EXPECT_EQ(m_dialog->dest(), WithSeparator(dest));
+    EXPECT_EQ(m_dialog->course(), "A");
+
+    // Following the source again: the folder of the chosen file, exactly.
+    m_view = FakeCourseDialogView();
+    m_view.textReadBack = ReadBackLikeATextWidget;
+    Open();
+    m_view.fileAnswers.push_back(std::vector{a});
+    Click(id::kSourceBrowse);
+    ASSERT_FALSE(m_view.IsChecked(id::kSameAsSourceCheck));
+    Click(id::kSameAsSourceCheck);  // on: a store exchange, then the folder of the source
+    SaveWithYes();
+    EXPECT_EQ(StoredText(key::kSource), a);
+    EXPECT_EQ(StoredText(key::kDestination), WithSeparator(Path({"data" + nbsp + "x"})));
+}
+
+// A name the settings file could not give back exactly is refused when it is
+// picked, with a box that names it; nothing changes.
+TEST_F(CourseDialogSource, NamesTheSettingsFileCannotHoldAreRefusedWhenPicked) {
+    enum class Picker { Files, Folder, Dest };
+    struct Case {
+        std::string name;
+        Picker picker;
+        std::vector<std::string> chosen;
+        std::string refused;  // the path the box names; empty: accepted
+        std::string reason;
+    };
+    const std::string lineBreak = "名前に改行が含まれています。";
+    const std::string question =
+        "ファイルの名前に「?」が含まれています。「?」は複数のファイルの区切りに使われます。";
+    const std::string blank = "名前の先頭か末尾に空白があります。";
+    const std::string ok = Path({"data", "ok.txt"});
+    const Case cases[] = {
+        {"file with a CR", Picker::Files, {Path({"data", "a\rb.txt"})}, Path({"data", "a↵b.txt"}), lineBreak},
+        {"second file with a LF",
+         Picker::Files,
+         {ok, Path({"data", "a\nb"})},
+         Path({"data", "a↵b"}),
+         lineBreak},
+        {"file with a question mark",
+         Picker::Files,
+         {ok, Path({"data", "why?.txt"})},
+         Path({"data", "why?.txt"}),
+         question},
+        {"file ending with a blank",
+         Picker::Files,
+         {Path({"data", "a.txt "}), ok},
+         Path({"data", "a.txt "}),
+         blank},
+        {"file ending with a tab",
+         Picker::Files,
+         {Path({"data", "a.txt\t"})},
+         Path({"data", "a.txt\t"}),
+         blank},
+        {"file with inner blanks", Picker::Files, {Path({"my data", " a b.txt"})}, "", ""},
+        {"folder ending with a blank",
+         Picker::Folder,
+         {Path({"data", "docs "})},
+         Path({"data", "docs "}),
+         blank},
+        {"folder with a line break", Picker::Folder, {Path({"da\r\nta"})}, Path({"da↵↵ta"}), lineBreak},
+        {"folder with a question mark", Picker::Folder, {Path({"data", "why?"})}, "", ""},
+        {"destination with a line break", Picker::Dest, {Path({"usb\n"})}, Path({"usb↵"}), lineBreak},
+        {"destination ending with a blank", Picker::Dest, {Path({"usb "})}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_view = FakeCourseDialogView();
+        StoreInt(key::kSourceIsFiles, c.picker == Picker::Folder ? 0 : 1);
+        StoreInt(key::kSourceIsFolder, c.picker == Picker::Folder ? 1 : 0);
+        StoreInt(key::kSameAsSource, c.picker == Picker::Dest ? 0 : 1);
+        StoreText(key::kSource, Path({"old", "x.txt"}));
+        StoreText(key::kDestination, WithSeparator(Path({"old"})));
+        Open();
+        if (c.picker == Picker::Files) {
+            m_view.fileAnswers.push_back(c.chosen);
+            Click(id::kSourceBrowse);
+        } else {
+            m_view.folderAnswers.push_back(c.chosen.front());
+            Click(c.picker == Picker::Dest ? id::kDestBrowse : id::kSourceBrowse);
+        }
+        if (c.refused.empty()) {
+            EXPECT_TRUE(m_view.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(m_view.messages.size(), 1U);
+        EXPECT_EQ(m_view.messages[0].text,
+                  "この場所は設定ファイルにそのまま保存できないため、選べません。\n「" + c.refused + "」\n" +
+                      c.reason);
+        EXPECT_EQ(m_view.messages[0].buttons, ui::MessageButtons::Ok);
+        ExpectMembers(Path({"old", "x.txt"}), WithSeparator(Path({"old"})), WithSeparator(Path({"old"})));
+    }
 }
 
 }  // namespace

@@ -272,6 +272,49 @@ TEST_F(ProfileStoreTest, ABatchIsAppliedInOrderOrNotAtAll) {
     EXPECT_EQ(store.GetProfileInt("S", "a", -1), 2);
 }
 
+// Every value the store accepts reads back exactly as written; one it could not
+// read back so (the reader trims spaces and tabs at either end of a value, and a
+// line break would end it) is refused with an error and changes nothing.
+TEST_F(ProfileStoreTest, AValueIsStoredExactlyOrRefused) {
+    struct Case {
+        std::string value;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"C:\\My Documents\\", true},
+        {"/home/haruko/a b/c.txt", true},
+        {"/data/a\xC2\xA0"
+         "b",
+         true},                                     // no-break space inside
+        {"\xE3\x80\x80/data/x\xE3\x80\x80", true},  // ideographic spaces at both ends
+        {"/data/a=b;c[d]", true},
+        {"", true},
+        {" /data/x", false},
+        {"/data/x ", false},
+        {"\t/data/x", false},
+        {"/data/x\t", false},
+        {" ", false},
+        {"/data/x\r/y", false},
+        {"/data/x\n", false},
+    };
+    WriteFileBytes(m_file, "[KobexProf A]\r\npage1_edi_moto=old\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE("'" + c.value + "'");
+        const std::string before = ReadFileBytes(m_file);
+        ProfileStore store(m_file);
+        const platform::Status status = store.WriteProfileString(kCourseA, key::kSource, c.value);
+        EXPECT_EQ(status.ok(), c.stored);
+        const std::string expected = c.stored ? c.value : "old";
+        EXPECT_EQ(ProfileStore(m_file).GetProfileString(kCourseA, key::kSource), expected);
+        if (!c.stored) {
+            EXPECT_FALSE(status.error().reason.empty());
+            EXPECT_EQ(ReadFileBytes(m_file), before);
+            EXPECT_EQ(store.GetProfileString(kCourseA, key::kSource), "old");
+        }
+        ASSERT_TRUE(store.WriteProfileString(kCourseA, key::kSource, "old").ok());
+    }
+}
+
 TEST_F(ProfileStoreTest, AnInvalidTextCreatesNoFile) {
     ProfileStore store(m_file);
     EXPECT_FALSE(store.WriteProfileString(kCourseA, key::kSource, "C:\\a\r\n[Kobex_root]\r\nflag=0").ok());

@@ -4,18 +4,25 @@
 //
 //   harukopier_screenshots <output folder>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "app/tray_menu.h"
 #include "platform/clock.h"
 #include "settings/profile_store.h"
 #include "shell/qt/about_box.h"
 #include "shell/qt/course_dialog.h"
+#include "shell/qt/modal_boxes.h"
 #include "shell/qt/qt_modal_boxes.h"
 #include "shell/qt/qt_text.h"
 #include "shell/qt/qt_tray.h"
@@ -36,34 +43,99 @@ bool Save(QWidget& widget, const QDir& folder, const QString& name) {
     return true;
 }
 
-// A course as a user would have set it up: a folder source, hourly and daily runs.
-void WriteSampleCourse(harukopier::settings::ProfileStore& store) {
-    const std::string section = "KobexProf A";
-    const std::vector<harukopier::settings::ProfileWrite> writes{
-        {section, "page1_action", "1"},
-        {section, "page1_radi_file", "0"},
-        {section, "page1_radi_folder", "1"},
-        {section, "page1_che_onaji", "0"},
-        {section, "page1_edi_moto", "/home/haruko/文書/見積書"},
-        {section, "page1_edi_saki", "/media/haruko/バックアップ/"},
-        {section, "page2_kido_che", "1"},
-        {section, "page2_jikan_che", "1"},
-        {section, "page2_jikan_che_com", "3"},
-        {section, "page2_jikan_che_hun_radi", "0"},
-        {section, "page2_jikan_che_jikan_radi", "1"},
-        {section, "page2_hi_che", "1"},
-        {section, "page2_hi_che_all_radi", "0"},
-        {section, "page2_hi_che_inte_radi", "0"},
-        {section, "page2_hi_che_week_radi", "1"},
-        {section, "page2_hi_che_week_radi_week_com", "6"},
-        {section, "page2_hi_che_hi_com", "18"},
-        {section, "page3_kaisu_che", "1"},
-        {section, "page3_kaisu_com", "10"},
-        {"KobexProf C", "page1_action", "1"},
-    };
-    if (!store.WriteBatch(writes).ok()) {
-        (void)std::fprintf(stderr, "cannot write the sample settings\n");
+// Stands in for the user at the boxes: answers every question with Yes and
+// picks the prepared paths.
+class SampleUser final : public harukopier::shell::ModalBoxes {
+public:
+    harukopier::shell::BoxAnswer Message(QWidget* /*parent*/, const QString& /*caption*/, const QString& text,
+                                         harukopier::shell::BoxButtons buttons,
+                                         harukopier::shell::BoxIcon /*icon*/) override {
+        if (buttons == harukopier::shell::BoxButtons::Ok) {
+            // Only a refusal shows an OK box: the sample would not be what it claims.
+            (void)std::fprintf(stderr, "sample course refused: %s\n", qPrintable(text));
+            refused = true;
+            return harukopier::shell::BoxAnswer::Ok;
+        }
+        return harukopier::shell::BoxAnswer::Yes;
     }
+    std::optional<QStringList> PickFiles(QWidget* /*parent*/, const QString& /*title*/) override {
+        return QStringList{std::exchange(nextPath, QString())};
+    }
+    std::optional<QString> PickFolder(QWidget* /*parent*/, const QString& /*title*/) override {
+        return std::exchange(nextPath, QString());
+    }
+
+    QString nextPath;
+    bool refused = false;
+};
+
+// Sets a course up through the dialog, as a user does, so the sample holds only
+// states the dialog's own rules produce. `steps` clicks and chooses.
+bool SetUpCourse(harukopier::settings::ProfileStore& store, const std::string& letter,
+                 const std::function<void(harukopier::shell::CourseDialogWindow&, SampleUser&)>& steps) {
+    const harukopier::platform::SystemClock clock;
+    SampleUser user;
+    harukopier::shell::CourseDialog dialog(store, clock, user, QStringLiteral("Harukopier"), letter);
+    dialog.Open();
+    steps(dialog.window(), user);
+    const bool saved = dialog.window().result() == harukopier::ui::kIdOk && !dialog.window().isVisible();
+    if (!saved || user.refused) {
+        (void)std::fprintf(stderr, "cannot set up the sample course %s\n", letter.c_str());
+    }
+    return saved && !user.refused;
+}
+
+void Click(harukopier::shell::CourseDialogWindow& window, int id) {
+    if (auto* button = qobject_cast<QAbstractButton*>(window.Control(id))) {
+        button->click();
+    }
+}
+
+void Choose(harukopier::shell::CourseDialogWindow& window, int id, const QString& item) {
+    if (auto* list = qobject_cast<QComboBox*>(window.Control(id))) {
+        list->setCurrentIndex(list->findText(item));
+    }
+}
+
+void ShowPage(harukopier::shell::CourseDialogWindow& window, int page) {
+    if (auto* tabs = qobject_cast<QTabWidget*>(window.Control(harukopier::ui::id::kTabControl))) {
+        tabs->setCurrentIndex(page);
+    }
+}
+
+// Course A: a folder backed up to a disk of its own at start-up and every
+// Saturday at 18:00, keeping ten copies. Course C: one file, at start-up.
+bool SetUpSampleCourses(harukopier::settings::ProfileStore& store) {
+    namespace id = harukopier::ui::id;
+    using Window = harukopier::shell::CourseDialogWindow;
+    const bool a = SetUpCourse(store, "A", [](Window& window, SampleUser& user) {
+        Click(window, id::kFolderRadio);
+        user.nextPath = QStringLiteral("/home/haruko/文書/見積書");
+        Click(window, id::kSourceBrowse);
+        Click(window, id::kSameAsSourceCheck);
+        user.nextPath = QStringLiteral("/media/haruko/バックアップ");
+        Click(window, id::kDestBrowse);
+        ShowPage(window, 1);
+        Click(window, id::kStartupCheck);
+        Click(window, id::kDayCheck);
+        Click(window, id::kWeeklyRadio);
+        Choose(window, id::kWeekdayList, QStringLiteral("土"));
+        Choose(window, id::kHourList, QStringLiteral("18:00"));
+        ShowPage(window, 2);
+        Click(window, id::kCountLimitCheck);
+        Choose(window, id::kCountList, QStringLiteral("10"));
+        Click(window, id::kTimerStartCheck);
+        Click(window, id::kSaveButton);
+    });
+    const bool c = SetUpCourse(store, "C", [](Window& window, SampleUser& user) {
+        user.nextPath = QStringLiteral("/home/haruko/家計簿.ods");
+        Click(window, id::kSourceBrowse);
+        ShowPage(window, 1);
+        Click(window, id::kStartupCheck);
+        Click(window, id::kTimerStartCheck);
+        Click(window, id::kSaveButton);
+    });
+    return a && c;
 }
 
 }  // namespace
@@ -79,7 +151,9 @@ int main(int argc, char** argv) {
     QTemporaryDir settingsFolder;
     harukopier::settings::ProfileStore store(
         std::filesystem::path(ToUtf8(settingsFolder.filePath(QStringLiteral("Harukopier.INI")))));
-    WriteSampleCourse(store);
+    if (!SetUpSampleCourses(store)) {
+        return 1;
+    }
 
     harukopier::platform::SystemClock clock;
     harukopier::shell::QtModalBoxes boxes;
