@@ -27,6 +27,8 @@ public:
     void Failure(std::string_view course, const platform::OsError& error);
 
     const std::filesystem::path& file() const { return m_file; }
+    // Where the file goes when it rolls over.
+    std::filesystem::path rolledOverFile() const;
     // Why the latest write of the log failed; empty after a successful write.
     const std::optional<platform::OsError>& lastWriteError() const { return m_lastWriteError; }
 

@@ -29,4 +29,8 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& file);
 // and is returned. The new file keeps the old one's permission bits / attributes.
 Status ReplaceFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
+// True when `name` is one of the temporary files that ReplaceFileAtomically
+// makes beside `file` (while it writes, or left over by a crash).
+bool IsTemporaryFileOf(const std::filesystem::path& file, std::string_view name);
+
 }  // namespace harukopier::platform

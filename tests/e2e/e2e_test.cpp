@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "fakes/test_support.h"
+#include "platform/file_ops.h"
+#include "platform/path_text.h"
 #include "program_run.h"
 
 namespace harukopier::e2e {
@@ -68,10 +70,16 @@ protected:
         EXPECT_EQ(*status, 0);
     }
 
-    // Adds a file to the source folder, which changes the folder's own time, so
-    // the next scheduled run does not skip it as unchanged.
+    // Adds a file to the source folder, dated n seconds after 2026-01-05 10:00:00
+    // JST: inside the past of a program whose clock starts there, and newer than
+    // every earlier one, so the next scheduled run does not skip it as unchanged.
+    // (The machine dates its writes by its own clock, which may lie in that
+    // program's future, and a file of the future is no change until its time.)
     void TouchSource(int n) {
-        WriteFileBytes(m_box / ("source/new" + std::to_string(n) + ".txt"), std::to_string(n));
+        constexpr platform::TimeValue kTenOClock = 1767574800;
+        const fs::path file = m_box / ("source/new" + std::to_string(n) + ".txt");
+        WriteFileBytes(file, std::to_string(n));
+        ASSERT_TRUE(platform::SetLastWriteTime(platform::Utf8FromPath(file), kTenOClock + n).ok());
     }
 
     Sandbox m_box;

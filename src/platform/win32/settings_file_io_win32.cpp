@@ -34,14 +34,27 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
     return true;
 }
 
+std::wstring TemporaryPrefixFor(const fs::path& file) {
+    return file.filename().native() + L".tmp-";
+}
+
 // A new, unused name beside the target: "<name>.tmp-<process>-<counter>".
 std::wstring TemporaryPathFor(const fs::path& file) {
     static std::atomic<unsigned> counter{0};
-    return file.native() + L".tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-           std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(counter++);
+    return (file.parent_path() / TemporaryPrefixFor(file)).native() +
+           std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::GetTickCount64()) + L"-" +
+           std::to_wstring(counter++);
 }
 
 }  // namespace
+
+bool IsTemporaryFileOf(const fs::path& file, std::string_view name) {
+    const std::wstring prefix = TemporaryPrefixFor(file);
+    const std::wstring wide = win32::WideFromUtf8(name);
+    return wide.size() > prefix.size() &&
+           ::CompareStringOrdinal(wide.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
+                                  static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+}
 
 std::optional<FileStamp> StampOf(const fs::path& file) {
     WIN32_FILE_ATTRIBUTE_DATA data{};

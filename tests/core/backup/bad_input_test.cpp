@@ -90,7 +90,7 @@ TEST_F(BadInputTest, ASourceFileThatCannotBeRead) {
     const int result = RunInChild({.unprivileged = true}, [&] {
         settings::ProfileStore childStore(SettingsFile());
         RunLog childLog(LogFile());
-        BackupEngine childEngine(childStore, childLog);
+        BackupEngine childEngine(childStore, childLog, clock);
         return static_cast<int>(childEngine.RunBackup(context, "KobexProf A").result);
     });
     EXPECT_EQ(result, static_cast<int>(RunResult::CompletedWithFailures));
@@ -139,7 +139,7 @@ TEST_F(BadInputTest, TheDestinationDiskIsFull) {
     const int result = RunInChild({.maxFileSize = 1024 * 1024}, [&] {
         settings::ProfileStore childStore(SettingsFile());
         RunLog childLog(LogFile());
-        BackupEngine childEngine(childStore, childLog);
+        BackupEngine childEngine(childStore, childLog, clock);
         return static_cast<int>(childEngine.RunBackup(context, "KobexProf A").result);
     });
     EXPECT_EQ(result, static_cast<int>(RunResult::CompletedWithFailures));
