@@ -7,6 +7,7 @@
 #include "platform/path_text.h"
 #include "platform/settings_file_io.h"
 #include "unique_handle.h"
+#include "wide_text.h"
 
 namespace harukopier::platform {
 
