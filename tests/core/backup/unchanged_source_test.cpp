@@ -123,7 +123,9 @@ TEST_F(UnchangedSourceTest, AnUntouchedSourceCostsAtMostOneExtraCopy) {
         ASSERT_EQ(RunAt(start).result, RunResult::Completed);
         int copies = 0;
         for (int tick = 1; tick <= 4; ++tick) {
-            copies += ScheduledAt(start + 60 * tick) == RunResult::Completed ? 1 : 0;
+            copies += ScheduledAt(start + 60 * static_cast<platform::TimeValue>(tick)) == RunResult::Completed
+                          ? 1
+                          : 0;
         }
         EXPECT_LE(copies, 1);
         EXPECT_EQ(ScheduledAt(start + 300), RunResult::Unchanged);
