@@ -66,7 +66,7 @@ platform::TimeValue BackupTest::MachineNow() {
 }
 
 platform::TimeValue BackupTest::Later(int minutes) {
-    return MachineNow() + 3600 + 60 * minutes;
+    return MachineNow() + 3600 + 60 * static_cast<platform::TimeValue>(minutes);
 }
 
 platform::TimeValue BackupTest::Tick(int hour, int minute, int second, int day) {
