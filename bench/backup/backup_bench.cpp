@@ -92,7 +92,8 @@ const char* ResultName(backup::RunResult result) {
 int Run(const fs::path& config) {
     settings::ProfileStore store(config / "Harukopier.INI");
     backup::RunLog log(config / "Harukopier.log");
-    backup::BackupEngine engine(store, log);
+    const platform::SystemClock clock;
+    backup::BackupEngine engine(store, log, clock);
     backup::RunContext context;
     context.m_now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())

@@ -153,8 +153,8 @@ int main() {
     Folder folder;
     settings::ProfileStore store(folder.path / "Harukopier.INI");
     backup::RunLog log(folder.path / "Harukopier.log");
-    backup::BackupEngine engine(store, log);
     SimulatedClock clock;
+    backup::BackupEngine engine(store, log, clock);
     // Saved at 10:00:30 with an interval of 2 hours: the hour from 10:00:30 to
     // 11:00:30 reaches no multiple of 120 minutes, and 3:00 lies outside it.
     const platform::TimeValue start = platform::FromLocal(2024, 7, 2, 10, 0, 30).value_or(0);

@@ -66,7 +66,7 @@ int CTrayApp::Run() {
     }
 
     settings::ProfileStore store(location.value().settingsFile);
-    backup::BackupEngine engine(store, log);
+    backup::BackupEngine engine(store, log, m_clock);
     CTrayDlg window({store, engine, log, m_clock}, m_frontEnd, m_setup.programName);
 
     m_frontEnd.loop.Connect(&window);

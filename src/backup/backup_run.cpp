@@ -46,40 +46,41 @@ platform::OsError SettingsWriteFailure(platform::OsError error) {
     return error;
 }
 
-// The scope of a folder source for the unchanged test, which runs before the
-// destination is checked: a destination that is no full path leaves nothing out.
-SourceScope ScopeOf(std::string_view source, std::string_view destination) {
-    if (!platform::IsAbsolutePath(destination)) {
-        return SourceScope();
-    }
-    return SourceScope::For(source, WithoutTrailingSeparators(destination));
-}
-
-// One run of one course past its unchanged test and run marker.
+// One run of one course inside its run marker: Prepare makes the checks that
+// refuse a run before anything is written, Run makes the copy.
 class CourseRun {
 public:
-    CourseRun(settings::ProfileStore& store, RunLog& log, RunContext& context, const std::string& section)
+    CourseRun(settings::ProfileStore& store, RunLog& log, const platform::Clock& clock, RunContext& context,
+              const std::string& section)
         : m_store(store),
+          m_clock(clock),
           m_context(context),
           m_section(section),
           m_letter(section.back()),
           m_tally(log, section) {}
 
-    RunReport Run(const std::string& source);
-    const RunTally& tally() const { return m_tally; }
+    // The refusal when the run cannot go ahead; nullopt when it can.
+    std::optional<RunReport> Prepare(const std::string& source);
+    RunReport Run();
+    const SourcePlan& plan() const { return m_plan; }
+    const std::string& destination() const { return m_destination; }
 
 private:
     RunReport Refuse(RunResult result, const std::string& why);
     RunReport Incomplete(const std::string& copyFolder, bool freshFolder, bool destinationFailed);
     void CopySource(const SourcePlan& plan, const std::string& destination, const std::string& copyFolder,
                     bool freshFolder);
-    void ObserveChangedByRun(const SourcePlan& plan, const std::string& destination);
 
     settings::ProfileStore& m_store;
+    const platform::Clock& m_clock;
     RunContext& m_context;
     const std::string& m_section;
     char m_letter;
     RunTally m_tally;
+    bool m_limitOn = false;
+    std::string m_destination;  // without trailing separators
+    std::string m_name;         // of the copy folder
+    SourcePlan m_plan;
 };
 
 RunReport CourseRun::Refuse(RunResult result, const std::string& why) {
@@ -90,22 +91,24 @@ RunReport CourseRun::Refuse(RunResult result, const std::string& why) {
     return report;
 }
 
-RunReport CourseRun::Run(const std::string& source) {
-    const bool limitOn = m_store.GetProfileInt(m_section, key::kCountLimitOn, 0) == 1;
+std::optional<RunReport> CourseRun::Prepare(const std::string& source) {
+    m_limitOn = m_store.GetProfileInt(m_section, key::kCountLimitOn, 0) == 1;
     const std::string stored = m_store.GetProfileString(m_section, key::kDestination, "");
     if (stored.empty() || !platform::IsAbsolutePath(stored)) {
         // A relative or empty destination would put copies wherever the program runs.
         return Refuse(RunResult::DestinationInvalid,
                       "バックアップ先 " + Quoted(stored) + " がフォルダーの完全なパスではありません");
     }
-    const std::string destination = WithoutTrailingSeparators(stored);
+    m_destination = WithoutTrailingSeparators(stored);
+    const std::string& destination = m_destination;
     const std::optional<std::string> name = CopyFolderName(m_letter, m_context.m_now);
     if (!name) {
         return Refuse(RunResult::CopyFolderFailed,
                       "時刻 " + std::to_string(m_context.m_now) + " からコピーフォルダーの名前を作れません");
     }
+    m_name = *name;
 
-    SourcePlan plan;
+    SourcePlan& plan = m_plan;
     plan.copyList = m_store.GetProfileInt(m_section, key::kSourceIsFiles, 0) == 1;
     plan.copyFolder = m_store.GetProfileInt(m_section, key::kSourceIsFolder, 0) == 1;
     if (plan.copyList) {
@@ -124,10 +127,18 @@ RunReport CourseRun::Run(const std::string& source) {
                       "バックアップ先 " + Quoted(destination) + " がフォルダーではありません" +
                           (info ? std::string() : "（" + info.error().reason + "）"));
     }
+    return std::nullopt;
+}
+
+RunReport CourseRun::Run() {
+    const bool limitOn = m_limitOn;
+    const std::string& destination = m_destination;
+    const std::string& name = m_name;
+    const SourcePlan& plan = m_plan;
     RemoveLeftovers(destination, m_letter, m_tally);
 
     RunReport report;
-    const std::string finalFolder = platform::JoinPath(destination, *name);
+    const std::string finalFolder = platform::JoinPath(destination, name);
     std::string copyFolder = finalFolder + std::string(kPartialSuffix);
     const auto existing = platform::InspectEntry(finalFolder);
     if (existing && existing.value().kind != EntryKind::Folder) {
@@ -144,6 +155,7 @@ RunReport CourseRun::Run(const std::string& source) {
     }
 
     const int failuresBefore = m_tally.failures();
+    m_tally.StartReading(m_clock.Now());
     CopySource(plan, destination, copyFolder, freshFolder);
     // A source that was found but of which nothing at all could be copied
     // gives an empty copy, which must not take the place of a good one.
@@ -163,13 +175,9 @@ RunReport CourseRun::Run(const std::string& source) {
         }
     }
     if (limitOn) {
-        PruneHistory(m_store, m_section, destination, m_letter, *name, m_tally);
+        PruneHistory(m_store, m_section, destination, m_letter, name, m_tally);
     }
-    ObserveChangedByRun(plan, destination);
-    const TimeValue sourceTime = m_tally.newest().value_or(0);
-    if (auto recorded =
-            settings::WriteTimeGroup(m_store, m_section, settings::kRecordedSourceKeys, sourceTime);
-        !recorded) {
+    if (auto recorded = RecordSourceState(m_store, m_section, m_tally); !recorded) {
         m_tally.Fail(SettingsWriteFailure(recorded.error()));
         report.sourceTimeNotRecorded = true;
     }
@@ -203,8 +211,8 @@ RunReport CourseRun::Incomplete(const std::string& copyFolder, bool freshFolder,
 void CourseRun::CopySource(const SourcePlan& plan, const std::string& destination,
                            const std::string& copyFolder, bool freshFolder) {
     if (plan.copyList && !plan.listPaths.empty()) {
-        // A watched folder that is the destination changes with this run; it is
-        // looked at once the run is done.
+        // A watched folder that is the destination changes with this run: its
+        // own time says nothing about the source.
         if (const std::string watched = FolderOfListedFile(plan.listPaths.front()); !watched.empty()) {
             const auto info = platform::InspectFollowingLinks(watched);
             if (info && info.value().identity != IdentityOf(destination)) {
@@ -224,30 +232,6 @@ void CourseRun::CopySource(const SourcePlan& plan, const std::string& destinatio
             m_tally.Observe(plan.folderInfo->lastWrite);
         }
         CopyTree(plan.folder, copyFolder, scope, m_context.pump, m_tally);
-    }
-}
-
-// The run itself changes its destination folder (the copy folder appears in
-// it, old ones go). When that folder is also the watched folder or the source
-// folder, its time counts as it is after the run, so that the next run does not
-// take the run's own work for a change of the source.
-void CourseRun::ObserveChangedByRun(const SourcePlan& plan, const std::string& destination) {
-    const auto destinationIdentity = IdentityOf(destination);
-    std::vector<std::string> folders;
-    if (plan.copyList && !plan.listPaths.empty()) {
-        folders.push_back(FolderOfListedFile(plan.listPaths.front()));
-    }
-    if (plan.copyFolder) {
-        folders.push_back(plan.folder);
-    }
-    for (const auto& folder : folders) {
-        if (folder.empty()) {
-            continue;
-        }
-        const auto info = platform::InspectFollowingLinks(folder);
-        if (info && info.value().identity == destinationIdentity) {
-            m_tally.Observe(info.value().lastWrite);
-        }
     }
 }
 
@@ -285,33 +269,18 @@ RunReport BackupEngine::RunBackup(RunContext& context, std::string section) {
     const settings::StoredTimeFields recorded =
         settings::ReadTimeFields(m_store, section, settings::kRecordedSourceKeys);
     const std::string source = m_store.GetProfileString(section, key::kSource, "");
-    const bool listSource = m_store.GetProfileInt(section, key::kSourceIsFiles, 0) == 1;
-
+    std::optional<TimeValue> recordedTime;
     if (recorded.year > 0) {
-        const std::optional<TimeValue> recordedTime = settings::ToMoment(recorded);
+        recordedTime = settings::ToMoment(recorded);
         if (!recordedTime) {
             m_log.Line(section +
                        ": 記録されたバックアップ元の時刻を日時に変換できません。バックアップしませんでした");
             return {RunResult::RecordedTimeInvalid, {}, 0, 0};
         }
-        // The source is walked only when the force flag allows skipping it.
-        if (m_store.GetProfileInt(settings::kRootSection, settings::kForceFlagKey, 0) == 1) {
-            const std::optional<TimeValue> sourceTime =
-                listSource
-                    ? NewestFileListTime(SplitFileList(source))
-                    : NewestFolderSourceTime(
-                          source, ScopeOf(source, m_store.GetProfileString(section, key::kDestination, "")));
-            if (sourceTime.value_or(0) == *recordedTime) {
-                return {RunResult::Unchanged, {}, 0, 0};
-            }
-        }
-        if (auto written = m_store.WriteProfileInt(settings::kRootSection, settings::kForceFlagKey, 1);
-            !written) {
-            m_log.Failure(section, SettingsWriteFailure(written.error()));
-        }
     }
 
-    const RunMarker marker(context, section);
+    // Taken before the unchanged test, which hands events on as the copy does.
+    RunMarker marker(context, section);
     if (marker.refused()) {
         m_log.Line(section + ": このコースのバックアップが実行中のため、重ねては実行しません");
         return {RunResult::AlreadyRunning, {}, 0, 0};
@@ -321,8 +290,29 @@ RunReport BackupEngine::RunBackup(RunContext& context, std::string section) {
         return {RunResult::CopyFolderFailed, {}, 0, 0};
     }
 
-    CourseRun run(m_store, m_log, context, section);
-    RunReport report = run.Run(source);
+    CourseRun run(m_store, m_log, m_clock, context, section);
+    if (std::optional<RunReport> refused = run.Prepare(source)) {
+        return *refused;
+    }
+    if (recordedTime) {
+        // The source is walked only when the force flag allows skipping it.
+        if (m_store.GetProfileInt(settings::kRootSection, settings::kForceFlagKey, 0) == 1) {
+            ChangeTest test{*recordedTime, m_clock.Now(),
+                            OwnFiles(m_store.file(), m_log.file(), m_log.rolledOverFile()),
+                            m_store.GetProfileString(section, key::kUnreadable, ""), context.pump};
+            if (!SourceChanged(run.plan(), run.destination(), test)) {
+                marker.LeaveAsItWas();
+                return {RunResult::Unchanged, {}, 0, 0};
+            }
+        }
+        // Only now: a run that is refused or skipped writes nothing.
+        if (auto written = m_store.WriteProfileInt(settings::kRootSection, settings::kForceFlagKey, 1);
+            !written) {
+            m_log.Failure(section, SettingsWriteFailure(written.error()));
+        }
+    }
+
+    RunReport report = run.Run();
     if (report.result == RunResult::Completed || report.result == RunResult::CompletedWithFailures ||
         report.result == RunResult::CopyIncomplete || !report.copyFolder.empty()) {
         m_log.Line(section + ": " + ResultText(report.result) + "、コピーフォルダー " +

@@ -16,6 +16,7 @@
 
 #include "backup/run_context.h"
 #include "backup/run_log.h"
+#include "platform/clock.h"
 #include "settings/profile_store.h"
 
 namespace harukopier::backup {
@@ -44,7 +45,9 @@ struct RunReport {
 
 class BackupEngine {
 public:
-    BackupEngine(settings::ProfileStore& store, RunLog& log) : m_store(store), m_log(log) {}
+    // `clock` dates the runs: what counts as a change of the source since the last run.
+    BackupEngine(settings::ProfileStore& store, RunLog& log, const platform::Clock& clock)
+        : m_store(store), m_log(log), m_clock(clock) {}
 
     // Backs up the course of `section` ("KobexProf A" .. "KobexProf G").
     RunReport RunBackup(RunContext& context, std::string section);
@@ -52,6 +55,7 @@ public:
 private:
     settings::ProfileStore& m_store;
     RunLog& m_log;
+    const platform::Clock& m_clock;
 };
 
 }  // namespace harukopier::backup

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "backup/source_time.h"
 #include "platform/file_ops.h"
 #include "platform/path_text.h"
 
@@ -48,6 +49,7 @@ void CopyFile(std::string_view source, std::string_view target, platform::Source
         return;
     } else {
         tally.Fail(error);
+        NoteIfUnreadable(source, tally);
     }
     // A file that could not be copied still counts for the source time, so an
     // unreadable file does not make every later run copy the whole tree again.
@@ -102,6 +104,7 @@ std::optional<std::vector<FolderEntry>> EnterFolder(const std::string& source, c
     auto entries = platform::ListFolder(source);
     if (!entries) {
         tally.Fail(entries.error());
+        NoteIfUnreadable(source, tally);
         return std::nullopt;
     }
     return std::move(entries).value();

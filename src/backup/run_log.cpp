@@ -24,13 +24,19 @@ std::string LocalStamp() {
 RunLog::RunLog(std::filesystem::path file, std::uintmax_t rollAtBytes)
     : m_file(std::move(file)), m_rollAt(rollAtBytes) {}
 
+std::filesystem::path RunLog::rolledOverFile() const {
+    std::filesystem::path older = m_file;
+    older += ".1";
+    return older;
+}
+
 void RunLog::RollIfFull(std::uintmax_t incoming) {
     const std::string path = platform::Utf8FromPath(m_file);
     const auto size = platform::SizeOfFile(path);
     if (!size || size.value() == 0 || size.value() + incoming <= m_rollAt) {
         return;
     }
-    const std::string older = path + ".1";
+    const std::string older = platform::Utf8FromPath(rolledOverFile());
     // The previous roll-over is given up for the current one; a failure here
     // shows in the rename below.
     (void)platform::RemoveFile(older);

@@ -32,6 +32,8 @@ public:
     static std::string FailureText(const platform::OsError& error);
 
     const std::filesystem::path& file() const { return m_file; }
+    // Where the file goes when it rolls over.
+    std::filesystem::path rolledOverFile() const;
     // Why the latest write of the log failed; empty after a successful write.
     const std::optional<platform::OsError>& lastWriteError() const { return m_lastWriteError; }
 

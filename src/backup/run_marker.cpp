@@ -14,14 +14,15 @@ RunMarker::RunMarker(RunContext& context, std::string_view section) {
         m_refused = true;
         return;
     }
+    m_previous = marker;
+    m_idleText = std::string(1, static_cast<char>(course->letter - 'A' + 'a'));
     marker = section;
     m_marker = &marker;
-    m_idleLetter = static_cast<char>(course->letter - 'A' + 'a');
 }
 
 RunMarker::~RunMarker() {
     if (m_marker != nullptr) {
-        *m_marker = std::string(1, m_idleLetter);
+        *m_marker = m_idleText;
     }
 }
 

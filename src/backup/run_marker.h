@@ -20,10 +20,13 @@ public:
 
     // True when a run of the course is already in progress further up the call stack.
     bool refused() const { return m_refused; }
+    // The run ended without doing anything: the marker gets back the text it held before.
+    void LeaveAsItWas() { m_idleText = m_previous; }
 
 private:
     std::string* m_marker = nullptr;
-    char m_idleLetter = 0;
+    std::string m_previous;
+    std::string m_idleText;
     bool m_refused = false;
 };
 

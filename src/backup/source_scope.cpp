@@ -1,6 +1,10 @@
 #include "backup/source_scope.h"
 
+#include <utility>
+
 #include "backup/copy_folder_name.h"
+#include "platform/path_text.h"
+#include "platform/settings_file_io.h"
 
 namespace harukopier::backup {
 
@@ -21,6 +25,42 @@ bool SourceScope::LeavesOut(const platform::FileIdentity& folder, std::string_vi
         return true;
     }
     return m_destinationIsRoot && inRoot && IsAnyCopyFolderName(name);
+}
+
+namespace {
+
+std::optional<platform::FileIdentity> FolderOf(const std::filesystem::path& file) {
+    const auto info = platform::InspectFollowingLinks(platform::Utf8FromPath(file.parent_path()));
+    if (!info) {
+        return std::nullopt;
+    }
+    return info.value().identity;
+}
+
+bool NameOf(const std::filesystem::path& file, std::string_view name) {
+    return platform::SameEntryName(platform::Utf8FromPath(file.filename()), name);
+}
+
+}  // namespace
+
+OwnFiles::OwnFiles(std::filesystem::path settingsFile, std::filesystem::path logFile,
+                   std::filesystem::path rolledOverLog)
+    : m_settingsFile(std::move(settingsFile)),
+      m_logFile(std::move(logFile)),
+      m_rolledOverLog(std::move(rolledOverLog)),
+      m_settingsFolder(FolderOf(m_settingsFile)),
+      m_logFolder(FolderOf(m_logFile)) {}
+
+bool OwnFiles::HoldsOwnFiles(const platform::FileIdentity& folder) const {
+    return folder == m_settingsFolder || folder == m_logFolder;
+}
+
+bool OwnFiles::IsOwnFile(const platform::FileIdentity& folder, std::string_view name) const {
+    if (folder == m_settingsFolder &&
+        (NameOf(m_settingsFile, name) || platform::IsTemporaryNameFor(m_settingsFile, name))) {
+        return true;
+    }
+    return folder == m_logFolder && (NameOf(m_logFile, name) || NameOf(m_rolledOverLog, name));
 }
 
 }  // namespace harukopier::backup

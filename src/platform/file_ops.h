@@ -98,6 +98,11 @@ Status ClearReadOnly(std::string_view path);
 // Sets the last-write time of a file or folder (a link itself, not its target).
 Status SetLastWriteTime(std::string_view path, TimeValue lastWrite);
 
+// Opens the entry for reading, as a copy opens it, and closes it again: a
+// file's contents, a folder's listing. Says why not when that fails (no
+// permission, locked by another program, gone).
+Status CheckReadable(std::string_view path);
+
 // True when the error is a refusal for lack of rights (read-only, permissions).
 bool IsAccessDenied(const OsError& error);
 

@@ -27,6 +27,10 @@ bool IsPathSeparator(char c);
 // The folder part of a path up to and including its last separator ("" when none).
 std::string FolderWithSeparator(std::string_view path);
 
+// True when two names of entries in one folder name the same entry (Windows
+// ignores case; POSIX names are compared byte by byte).
+bool SameEntryName(std::string_view a, std::string_view b);
+
 // True when the path is absolute on this platform (Windows: drive or UNC; POSIX: leading '/').
 bool IsAbsolutePath(std::string_view utf8);
 

@@ -38,6 +38,8 @@ inline constexpr std::string_view kCapacityLimitOn = "page3_youryo_che";
 inline constexpr std::string_view kCountLimit = "page3_kaisu_com";
 inline constexpr std::string_view kCapacityLimit = "page3_youryo_com";
 inline constexpr std::string_view kDiskWarning = "page3_hard_che";
+// Kept by the backup run: the files it could not read, joined by kListSeparator.
+inline constexpr std::string_view kUnreadable = "unreadable";
 }  // namespace key
 
 // The profile keys in the order in which the settings dialog saves them (after

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "fakes/test_support.h"
+#include "platform/calendar.h"
+#include "platform/file_ops.h"
+#include "platform/path_text.h"
 #include "program_run.h"
 
 namespace harukopier::e2e {
@@ -68,10 +71,24 @@ protected:
         EXPECT_EQ(*status, 0);
     }
 
-    // Adds a file to the source folder, which changes the folder's own time, so
-    // the next scheduled run does not skip it as unchanged.
+    // Adds a file to the source folder, dated 55 seconds after the tick time of
+    // the newest copy: after the moment its run began to read the source, and
+    // before the next one-minute tick, by the program's own clock. (The machine
+    // dates its writes by its clock, which may lie in the future of a program
+    // whose clock is moved back, and a file of the future is no change until
+    // its time has come.)
     void TouchSource(int n) {
-        WriteFileBytes(m_box / ("source/new" + std::to_string(n) + ".txt"), std::to_string(n));
+        const fs::path file = m_box / ("source/new" + std::to_string(n) + ".txt");
+        WriteFileBytes(file, std::to_string(n));
+        const std::vector<std::string> copies = CopyFolders(m_box / "dest");
+        ASSERT_FALSE(copies.empty());
+        const std::string stamp = copies.back().substr(copies.back().size() - 14);
+        const testing::ScopedTimeZone zone("JST-9");
+        const auto tick = platform::FromLocal(std::stoi(stamp.substr(0, 4)), std::stoi(stamp.substr(4, 2)),
+                                              std::stoi(stamp.substr(6, 2)), std::stoi(stamp.substr(8, 2)),
+                                              std::stoi(stamp.substr(10, 2)), std::stoi(stamp.substr(12, 2)));
+        ASSERT_TRUE(tick.has_value()) << stamp;
+        ASSERT_TRUE(platform::SetLastWriteTime(platform::Utf8FromPath(file), *tick + 55).ok());
     }
 
     Sandbox m_box;

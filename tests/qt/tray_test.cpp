@@ -91,7 +91,7 @@ void TrayTest::init() {
     m_dir = std::make_unique<testing::TempDir>();
     m_store = std::make_unique<settings::ProfileStore>(*m_dir / "Harukopier.INI");
     m_log = std::make_unique<backup::RunLog>(*m_dir / "Harukopier.log");
-    m_engine = std::make_unique<backup::BackupEngine>(*m_store, *m_log);
+    m_engine = std::make_unique<backup::BackupEngine>(*m_store, *m_log, m_clock);
     m_boxes = {};
     m_target = std::make_unique<shell::EventTarget>();
     m_timers = std::make_unique<shell::QtTimers>(*m_target);

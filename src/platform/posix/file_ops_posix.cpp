@@ -414,6 +414,16 @@ Status SetLastWriteTime(std::string_view path, TimeValue lastWrite) {
     return {};
 }
 
+Status CheckReadable(std::string_view path) {
+    const std::string name(path);
+    // Non-blocking, so that a pipe put in the file's place cannot hold the program.
+    posix::UniqueFd fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return LastOsError("open for reading", name);
+    }
+    return {};
+}
+
 bool IsAccessDenied(const OsError& error) {
     return error.code == EACCES || error.code == EPERM;
 }

@@ -15,6 +15,10 @@ bool IsPathSeparator(char c) {
     return c == '/';
 }
 
+bool SameEntryName(std::string_view a, std::string_view b) {
+    return a == b;
+}
+
 bool IsAbsolutePath(std::string_view utf8) {
     return !utf8.empty() && utf8.front() == '/';
 }

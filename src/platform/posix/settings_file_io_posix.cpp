@@ -32,11 +32,15 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+std::string TemporaryPrefixFor(const fs::path& file) {
+    return "." + file.filename().native() + ".tmp-";
+}
+
 // A new, unused name beside the target: ".<name>.tmp-<random>".
 std::string TemporaryNameFor(const fs::path& file, unsigned attempt) {
     static std::random_device seed;
     static std::mt19937_64 random(seed());
-    return "." + file.filename().native() + ".tmp-" + std::to_string(::getpid()) + "-" +
+    return TemporaryPrefixFor(file) + std::to_string(::getpid()) + "-" +
            std::to_string(random() % 1000000000U) + "-" + std::to_string(attempt);
 }
 

@@ -484,6 +484,27 @@ Status SetLastWriteTime(std::string_view path, TimeValue lastWrite) {
     return {};
 }
 
+Status CheckReadable(std::string_view path) {
+    const std::string name(path);
+    const std::wstring apiPath = ApiPath(path);
+    const DWORD attributes = ::GetFileAttributesW(apiPath.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return LastOsError("open for reading", name);
+    }
+    // A file is shared for reading only, as the copy opens its source: one that
+    // another program holds open for writing is as unreadable here as for the
+    // copy. Backup semantics let the same call open a folder for its listing.
+    const DWORD share = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                            ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE
+                            : FILE_SHARE_READ;
+    win32::UniqueHandle handle(::CreateFileW(apiPath.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                             FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!handle.valid()) {
+        return LastOsError("open for reading", name);
+    }
+    return {};
+}
+
 bool IsAccessDenied(const OsError& error) {
     return error.code == ERROR_ACCESS_DENIED;
 }

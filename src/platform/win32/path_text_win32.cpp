@@ -1,3 +1,5 @@
+#include <windows.h>
+
 #include "platform/path_text.h"
 #include "wide_text.h"
 
@@ -17,6 +19,14 @@ std::filesystem::path PathFromUtf8(std::string_view utf8) {
 
 std::string Utf8FromPath(const std::filesystem::path& path) {
     return win32::Utf8FromWide(path.native());
+}
+
+bool SameEntryName(std::string_view a, std::string_view b) {
+    const std::wstring wideA = win32::WideFromUtf8(a);
+    const std::wstring wideB = win32::WideFromUtf8(b);
+    // The file system's own rule: ordinal, ignoring case.
+    return ::CompareStringOrdinal(wideA.c_str(), static_cast<int>(wideA.size()), wideB.c_str(),
+                                  static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
 }
 
 bool IsPathSeparator(char c) {

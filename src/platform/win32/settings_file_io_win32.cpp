@@ -7,6 +7,7 @@
 #include "platform/path_text.h"
 #include "platform/settings_file_io.h"
 #include "unique_handle.h"
+#include "wide_text.h"
 
 namespace harukopier::platform {
 
@@ -34,11 +35,16 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
     return true;
 }
 
+std::wstring TemporaryPrefixFor(const fs::path& file) {
+    return file.filename().native() + L".tmp-";
+}
+
 // A new, unused name beside the target: "<name>.tmp-<process>-<counter>".
 std::wstring TemporaryPathFor(const fs::path& file) {
     static std::atomic<unsigned> counter{0};
-    return file.native() + L".tmp-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-           std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(counter++);
+    return (file.parent_path() / TemporaryPrefixFor(file)).native() +
+           std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::GetTickCount64()) + L"-" +
+           std::to_wstring(counter++);
 }
 
 }  // namespace

@@ -69,15 +69,19 @@ BackupTest::BackupTest() {
     fs::create_directories(dir / "config");
     store = std::make_unique<settings::ProfileStore>(SettingsFile());
     log = std::make_unique<RunLog>(LogFile());
-    engine = std::make_unique<BackupEngine>(*store, *log);
+    engine = std::make_unique<BackupEngine>(*store, *log, clock);
     context.m_now = Tick(7, 8, 9);
 }
 
-platform::TimeValue BackupTest::Later(int minutes) {
+platform::TimeValue BackupTest::MachineNow() {
     const auto now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
-    return static_cast<platform::TimeValue>(now) + 3600 + 60 * static_cast<platform::TimeValue>(minutes);
+    return static_cast<platform::TimeValue>(now);
+}
+
+platform::TimeValue BackupTest::Later(int minutes) {
+    return MachineNow() + 3600 + 60 * static_cast<platform::TimeValue>(minutes);
 }
 
 platform::TimeValue BackupTest::Tick(int hour, int minute, int second, int day) {

@@ -16,6 +16,7 @@
 #include "backup/backup_run.h"
 #include "backup/run_context.h"
 #include "backup/run_log.h"
+#include "fakes/fake_clock.h"
 #include "fakes/test_support.h"
 #include "platform/calendar.h"
 #include "platform/file_faults.h"
@@ -119,6 +120,7 @@ protected:
     static platform::TimeValue Tick(int hour, int minute, int second, int day = 5);
     // A last-write time later than anything the test has written so far.
     static platform::TimeValue Later(int minutes = 0);
+    static platform::TimeValue MachineNow();
 
     // Names of the folders of `letter` in the destination whose name starts
     // "Kobex" + letter, sorted.
@@ -133,6 +135,9 @@ protected:
     TempDir dir;
     std::unique_ptr<settings::ProfileStore> store;
     std::unique_ptr<RunLog> log;
+    // The program's clock stands two days after the machine's: every file the
+    // test writes, and every time from Later(), lies in the program's past.
+    harukopier::testing::FakeClock clock{MachineNow() + 2 * 86400};
     std::unique_ptr<BackupEngine> engine;
     RunContext context;
 };

@@ -72,16 +72,17 @@ TEST_F(RunBackupTest, FirstRunCopiesTheTreeIntoATimeStampedCopyFolder) {
                                      "、コピーしたファイル 3 件、失敗 0 件、所要 "));
 }
 
-TEST_F(RunBackupTest, RecordsTheNewestTimeOfTheWholeSourceAsLocalTexts) {
+TEST_F(RunBackupTest, RecordsOneSecondAfterTheNewestTimeOfTheWholeSourceAsLocalTexts) {
     MakeSourceTree();
     ASSERT_EQ(Run().result, RunResult::Completed);
-    // kOld + 500 = 2023-11-15 07:21:40 in JST, the time of src/sub/deep/c.txt.
+    // kOld + 500 = 2023-11-15 07:21:40 in JST, the time of src/sub/deep/c.txt:
+    // everything of the source is older than the moment the run began to read it.
     EXPECT_EQ(RecordedText("_yEar"), "2023");
     EXPECT_EQ(RecordedText("_mOn"), "11");
     EXPECT_EQ(RecordedText("_dAy"), "15");
     EXPECT_EQ(RecordedText("_hOu"), "07");
     EXPECT_EQ(RecordedText("_mIn"), "21");
-    EXPECT_EQ(RecordedText("_sEc"), "40");
+    EXPECT_EQ(RecordedText("_sEc"), "41");
 }
 
 TEST_F(RunBackupTest, FirstRunNeitherReadsNorWritesTheForceFlag) {

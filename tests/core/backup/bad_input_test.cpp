@@ -93,7 +93,7 @@ TEST_F(BadInputTest, ASourceFileThatCannotBeRead) {
     const int result = RunInChild({.unprivileged = true}, [&] {
         settings::ProfileStore childStore(SettingsFile());
         RunLog childLog(LogFile());
-        BackupEngine childEngine(childStore, childLog);
+        BackupEngine childEngine(childStore, childLog, clock);
         return static_cast<int>(childEngine.RunBackup(context, "KobexProf A").result);
     });
     EXPECT_EQ(result, static_cast<int>(RunResult::CompletedWithFailures));
@@ -150,7 +150,7 @@ TEST_F(BadInputTest, TheDestinationDiskIsFull) {
     const int result = RunInChild({.maxFileSize = std::uint64_t{1024} * 1024}, [&] {
         settings::ProfileStore childStore(SettingsFile());
         RunLog childLog(LogFile());
-        BackupEngine childEngine(childStore, childLog);
+        BackupEngine childEngine(childStore, childLog, clock);
         return static_cast<int>(childEngine.RunBackup(context, "KobexProf A").result);
     });
     EXPECT_EQ(result, static_cast<int>(RunResult::CopyIncomplete));

@@ -231,7 +231,7 @@ TEST_F(HistoryTest, ReadOnlyEntriesInAnOldCopyAreRemoved) {
         makeReadOnlyCopy();
         settings::ProfileStore childStore(SettingsFile());
         RunLog childLog(LogFile());
-        BackupEngine childEngine(childStore, childLog);
+        BackupEngine childEngine(childStore, childLog, clock);
         return static_cast<int>(childEngine.RunBackup(context, "KobexProf A").result);
     });
     ASSERT_EQ(result, static_cast<int>(RunResult::Completed)) << LogText();
@@ -261,7 +261,7 @@ TEST_F(HistoryTest, ACopyFolderThatCannotBeRemovedIsLoggedAndTheOthersGo) {
     const auto result = static_cast<RunResult>(RunInChild({.unprivileged = true}, [&] {
         settings::ProfileStore childStore(SettingsFile());
         RunLog childLog(LogFile());
-        BackupEngine childEngine(childStore, childLog);
+        BackupEngine childEngine(childStore, childLog, clock);
         return static_cast<int>(childEngine.RunBackup(context, "KobexProf A").result);
     }));
 #endif

@@ -72,7 +72,7 @@ TEST_F(BackupTest, ALogThatCannotBeWrittenDoesNotStopTheBackup) {
     // The log's path is a folder: every append fails.
     fs::create_directories(dir / "config/blocked.log");
     RunLog blocked(dir / "config/blocked.log");
-    BackupEngine blockedEngine(*store, blocked);
+    BackupEngine blockedEngine(*store, blocked, clock);
     const RunReport report = blockedEngine.RunBackup(context, "KobexProf A");
     EXPECT_EQ(report.result, RunResult::Completed);
     EXPECT_EQ(ReadFileBytes(dir / "dst/KobexA20240305070809/a.txt"), "a");

@@ -22,7 +22,8 @@ std::string LocalText(platform::TimeValue moment) {
     return platform::FormatLocal(moment, "%Y-%m-%d %H:%M:%S");
 }
 
-BackupWorld::BackupWorld() : store(dir / "Harukopier.INI"), log(dir / "Harukopier.log"), engine(store, log) {}
+BackupWorld::BackupWorld()
+    : store(dir / "Harukopier.INI"), log(dir / "Harukopier.log"), engine(store, log, clock) {}
 
 void BackupWorld::Set(const settings::Course& course, const KeyValues& values) {
     std::vector<settings::ProfileWrite> writes;

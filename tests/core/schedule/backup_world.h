@@ -12,6 +12,7 @@
 #include "backup/run_log.h"
 #include "fakes/test_support.h"
 #include "platform/calendar.h"
+#include "platform/clock.h"
 #include "settings/course.h"
 #include "settings/profile_store.h"
 #include "settings/time_keys.h"
@@ -34,6 +35,9 @@ public:
     TempDir dir;
     settings::ProfileStore store;
     backup::RunLog log;
+    // The backup runs date changes of their sources by the machine's clock, as
+    // the file system dates the test's writes.
+    platform::SystemClock clock;
     backup::BackupEngine engine;
 
     void Set(const settings::Course& course, const KeyValues& values);

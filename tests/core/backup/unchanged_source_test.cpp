@@ -1,0 +1,351 @@
+// The unchanged test of scheduled runs and the source time that a run records:
+// what counts as a change, what is left out, and what a refused run writes.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "backup_fixture.h"
+#include "child_process.h"
+#include "platform/path_text.h"
+#include "settings/keys.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#endif
+
+namespace harukopier::backup::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+class UnchangedSourceTest : public BackupTest {
+protected:
+    UnchangedSourceTest() : start(clock.Now()) {
+        fs::create_directories(dir / "src/sub");
+        fs::create_directories(dir / "dst");
+        for (const char* file : {"src/a.txt", "src/b.txt", "src/sub/c.txt"}) {
+            WriteFileBytes(dir / file, file);
+            SetLastWrite(dir / file, start - 1000);
+        }
+        SetFolderCourse("KobexProf A", dir.Utf8("src"), DestinationValue("dst"));
+    }
+
+    // A run at the moment `at`: the program's clock and the tick time both.
+    RunReport RunAt(platform::TimeValue at) {
+        clock.Set(at);
+        context.m_now = at;
+        return Run();
+    }
+    // A scheduled run (force flag 1) at `at`.
+    RunResult ScheduledAt(platform::TimeValue at) {
+        SetForceFlag(1);
+        return RunAt(at).result;
+    }
+
+    fs::path CopyOf(const RunReport& report) const { return platform::PathFromUtf8(report.copyFolder); }
+    std::string Unreadable() const {
+        return store->GetProfileString("KobexProf A", settings::key::kUnreadable, "<absent>");
+    }
+
+    const platform::TimeValue start;
+};
+
+// An edit made during a copy to a file copied early was hidden when a file
+// copied later was newer still.
+TEST_F(UnchangedSourceTest, AnEditDuringTheCopyIsBackedUpByTheNextScheduledRun) {
+    FakeEventPump pump;
+    context.pump = &pump;
+    std::string edited;
+    pump.OnEvent([&](int) {
+        if (!edited.empty()) {
+            return;
+        }
+        const std::string copyFolder = CopyFolders("dst").front();
+        const bool aCopied = fs::exists(dir / "dst" / copyFolder / "a.txt");
+        const bool bCopied = fs::exists(dir / "dst" / copyFolder / "b.txt");
+        if (aCopied == bCopied) {
+            return;
+        }
+        // One file is copied, the other not yet: edit the first, then the second later still.
+        edited = aCopied ? "a.txt" : "b.txt";
+        const std::string later = aCopied ? "b.txt" : "a.txt";
+        clock.Advance(5);
+        WriteFileBytes(dir / "src" / edited, "edited");
+        SetLastWrite(dir / "src" / edited, start + 5);
+        WriteFileBytes(dir / "src" / later, "newer");
+        SetLastWrite(dir / "src" / later, start + 6);
+    });
+    ASSERT_EQ(RunAt(start).result, RunResult::Completed);
+    ASSERT_FALSE(edited.empty());
+    context.pump = nullptr;
+
+    SetForceFlag(1);
+    const RunReport next = RunAt(start + 60);
+    ASSERT_EQ(next.result, RunResult::Completed);
+    EXPECT_EQ(ReadFileBytes(CopyOf(next) / edited), "edited");
+    EXPECT_EQ(ScheduledAt(start + 120), RunResult::Unchanged);
+    // No file failed: the course keeps no list of unreadable files.
+    EXPECT_THAT(ReadFileBytes(SettingsFile()), Not(HasSubstr("unreadable")));
+}
+
+// The stored time has whole seconds: a write in the same second as the copy
+// was hidden.
+TEST_F(UnchangedSourceTest, AWriteInTheSecondOfTheCopyIsBackedUpByTheNextScheduledRun) {
+    SetLastWrite(dir / "src/a.txt", start);
+    ASSERT_EQ(RunAt(start).result, RunResult::Completed);
+    WriteFileBytes(dir / "src/a.txt", "appended");
+    SetLastWrite(dir / "src/a.txt", start);
+    SetForceFlag(1);
+    const RunReport next = RunAt(start + 30);
+    ASSERT_EQ(next.result, RunResult::Completed);
+    EXPECT_EQ(ReadFileBytes(CopyOf(next) / "a.txt"), "appended");
+    EXPECT_EQ(ScheduledAt(start + 60), RunResult::Unchanged);
+}
+
+TEST_F(UnchangedSourceTest, AnUntouchedSourceCostsAtMostOneExtraCopy) {
+    struct Case {
+        const char* name;
+        platform::TimeValue newest;  // relative to the first run's moment
+    };
+    for (const Case& c : {Case{"everything older than the run", -1}, Case{"a file of the run's second", 0}}) {
+        SCOPED_TRACE(c.name);
+        SetLastWrite(dir / "src/b.txt", start + c.newest);
+        SetForceFlag(0);
+        ASSERT_EQ(RunAt(start).result, RunResult::Completed);
+        int copies = 0;
+        for (int tick = 1; tick <= 4; ++tick) {
+            copies += ScheduledAt(start + 60 * static_cast<platform::TimeValue>(tick)) == RunResult::Completed
+                          ? 1
+                          : 0;
+        }
+        EXPECT_LE(copies, 1);
+        EXPECT_EQ(ScheduledAt(start + 300), RunResult::Unchanged);
+        fs::remove_all(dir / "dst");
+        fs::create_directories(dir / "dst");
+    }
+}
+
+TEST_F(UnchangedSourceTest, AFileDatedInTheFutureDoesNotCauseACopyOnEveryTick) {
+    WriteFileBytes(dir / "src/future.txt", "future");
+    SetLastWrite(dir / "src/future.txt", start + 3650);
+    ASSERT_EQ(RunAt(start).result, RunResult::Completed);
+    int copies = 0;
+    for (platform::TimeValue at = start + 600; at <= start + 7200; at += 600) {
+        copies += ScheduledAt(at) == RunResult::Completed ? 1 : 0;
+    }
+    // At most once, when its time has come.
+    EXPECT_LE(copies, 1);
+    EXPECT_EQ(ScheduledAt(start + 7800), RunResult::Unchanged);
+    // Written again now, it is a change like any other.
+    WriteFileBytes(dir / "src/future.txt", "rewritten");
+    SetLastWrite(dir / "src/future.txt", start + 7810);
+    SetForceFlag(1);
+    const RunReport next = RunAt(start + 7860);
+    ASSERT_EQ(next.result, RunResult::Completed);
+    EXPECT_EQ(ReadFileBytes(CopyOf(next) / "future.txt"), "rewritten");
+}
+
+TEST_F(UnchangedSourceTest, AClockSetBackBeforeTheRecordedTimeCountsAsAChange) {
+    ASSERT_EQ(RunAt(start).result, RunResult::Completed);
+    EXPECT_EQ(ScheduledAt(start + 60), RunResult::Unchanged);
+    // Edits dated by the clock set back lie before the recorded time.
+    EXPECT_EQ(ScheduledAt(start - 5000), RunResult::Completed);
+    EXPECT_EQ(ScheduledAt(start - 4940), RunResult::Unchanged);
+}
+
+// The force flag was written for runs that then refused to go ahead.
+TEST_F(UnchangedSourceTest, ARefusedRunLeavesTheForceFlagAndTheSettingsFileAlone) {
+    ASSERT_EQ(RunAt(start).result, RunResult::Completed);
+    struct Case {
+        const char* name;
+        std::string source;
+        std::string destination;
+        RunResult result;
+    };
+    const std::string source = dir.Utf8("src");
+    WriteFileBytes(dir / "file", "not a folder");
+    for (const Case& c :
+         {Case{"empty destination", source, "", RunResult::DestinationInvalid},
+          Case{"relative destination", source, "dst/", RunResult::DestinationInvalid},
+          Case{"destination is a file", source, dir.Utf8("file"), RunResult::CopyFolderFailed},
+          Case{"missing destination", source, DestinationValue("gone"), RunResult::CopyFolderFailed},
+          Case{"missing source", dir.Utf8("gone"), DestinationValue("dst"), RunResult::SourceUnavailable}}) {
+        SCOPED_TRACE(c.name);
+        SetFolderCourse("KobexProf A", c.source, c.destination);
+        SetForceFlag(0);
+        const std::string before = ReadFileBytes(SettingsFile());
+        EXPECT_EQ(RunAt(start + 60).result, c.result);
+        EXPECT_EQ(ForceFlag(), 0);
+        EXPECT_EQ(ReadFileBytes(SettingsFile()), before);
+    }
+}
+
+// The unchanged test froze the tray on large sources.
+TEST_F(UnchangedSourceTest, TheWalkHandsOnEventsAndANestedRunOfTheCourseIsRefused) {
+    ASSERT_EQ(RunAt(start).result, RunResult::Completed);
+    FakeEventPump pump;
+    context.pump = &pump;
+    RunResult nested = RunResult::Completed;
+    pump.OnEvent([&](int call) {
+        if (call == 1) {
+            nested = Run().result;
+        }
+    });
+    EXPECT_EQ(ScheduledAt(start + 60), RunResult::Unchanged);
+    EXPECT_GE(pump.calls(), 4);  // a.txt, b.txt, sub, sub/c.txt
+    EXPECT_EQ(nested, RunResult::AlreadyRunning);
+}
+
+// A source that holds the settings folder never looked unchanged: every run
+// rewrites the settings file and the run log.
+TEST_F(UnchangedSourceTest, TheProgramsOwnFilesInTheSourceAreCopiedButNoChange) {
+    const fs::path config = dir / "src/.config/Harukopier";
+    fs::create_directories(config);
+    store = std::make_unique<settings::ProfileStore>(config / "Harukopier.INI");
+    log = std::make_unique<RunLog>(config / "Harukopier.log");
+    engine = std::make_unique<BackupEngine>(*store, *log, clock);
+    SetFolderCourse("KobexProf A", dir.Utf8("src"), DestinationValue("dst"));
+    log->Line("started");
+    const RunReport first = RunAt(start);
+    ASSERT_EQ(first.result, RunResult::Completed);
+    EXPECT_TRUE(fs::exists(CopyOf(first) / ".config/Harukopier/Harukopier.INI"));
+    EXPECT_TRUE(fs::exists(CopyOf(first) / ".config/Harukopier/Harukopier.log"));
+
+#ifdef _WIN32
+    const std::string temporary = "Harukopier.INI.tmp-1234-5678-0";
+#else
+    const std::string temporary = ".Harukopier.INI.tmp-1234-5678-0";
+#endif
+    WriteFileBytes(config / "Harukopier.log.1", "rolled over");
+    WriteFileBytes(config / temporary, "left by a crash");
+    SetForceFlag(1);
+    platform::TimeValue at = start + 60;
+    for (const std::string& own : {std::string("Harukopier.INI"), std::string("Harukopier.log"),
+                                   std::string("Harukopier.log.1"), temporary, std::string()}) {
+        SCOPED_TRACE(own.empty() ? "the settings folder" : own);
+        SetLastWrite(own.empty() ? config : config / own, at + 10);
+        at += 60;
+        clock.Set(at);
+        context.m_now = at;
+        EXPECT_EQ(Run().result, RunResult::Unchanged);
+    }
+    SetLastWrite(dir / "src/sub/c.txt", at + 10);
+    EXPECT_EQ(ScheduledAt(at + 60), RunResult::Completed);
+}
+
+// Both source kinds chosen: the test looks at the list and at the folder.
+TEST_F(UnchangedSourceTest, BothSourceKindsAreEachTested) {
+    ASSERT_TRUE(store->WriteProfileInt("KobexProf A", settings::key::kSourceIsFiles, 1).ok());
+    ASSERT_EQ(RunAt(start).result, RunResult::CompletedWithFailures);  // the folder as a listed file
+    EXPECT_EQ(ScheduledAt(start + 60), RunResult::Unchanged);
+    WriteFileBytes(dir / "src/sub/c.txt", "deep edit");
+    SetLastWrite(dir / "src/sub/c.txt", start + 70);
+    const RunReport report = RunAt(start + 120);
+    ASSERT_EQ(report.result, RunResult::CompletedWithFailures);
+    EXPECT_EQ(ReadFileBytes(CopyOf(report) / "sub/c.txt"), "deep edit");
+}
+
+// A file that could not be read was never tried again: making it readable
+// changes no time stamp.
+class UnreadableFileTest : public UnchangedSourceTest {
+protected:
+    UnreadableFileTest() { WriteFileBytes(dir / "src/locked.txt", "secret"); }
+    ~UnreadableFileTest() override { Unlock(); }
+
+    void Lock() {
+#ifdef _WIN32
+        // Held open by another program without read sharing.
+        ASSERT_EQ(
+            _wsopen_s(&m_held, (dir / "src/locked.txt").c_str(), _O_RDWR, _SH_DENYRW, _S_IREAD | _S_IWRITE),
+            0);
+#else
+        fs::permissions(dir / "src/locked.txt", fs::perms::none);
+#endif
+    }
+    void Unlock() {
+#ifdef _WIN32
+        if (m_held >= 0) {
+            _close(m_held);
+            m_held = -1;
+        }
+#else
+        std::error_code ec;
+        fs::permissions(dir / "src/locked.txt", fs::perms(0666), ec);
+#endif
+    }
+
+    // A run at `at`, made by an ordinary user (root reads everything).
+    RunReport UnprivilegedRunAt(platform::TimeValue at, int forceFlag = 1) {
+        SetForceFlag(forceFlag);
+        clock.Set(at);
+        context.m_now = at;
+#ifdef _WIN32
+        return Run();
+#else
+        OpenToEveryone(dir.path());
+        fs::permissions(dir / "src/locked.txt", m_locked ? fs::perms::none : fs::perms(0666));
+        const int result = RunInChild({.unprivileged = true}, [&] {
+            settings::ProfileStore childStore(SettingsFile());
+            RunLog childLog(LogFile());
+            BackupEngine childEngine(childStore, childLog, clock);
+            return static_cast<int>(childEngine.RunBackup(context, "KobexProf A").result);
+        });
+        RunReport report;
+        report.result = static_cast<RunResult>(result);
+        report.copyFolder = platform::JoinPath(dir.Utf8("dst"), CopyFolderNameAt(at));
+        return report;
+#endif
+    }
+    static std::string CopyFolderNameAt(platform::TimeValue at) {
+        return "KobexA" + platform::FormatLocal(at, "%Y%m%d%H%M%S");
+    }
+
+    bool m_locked = false;
+#ifdef _WIN32
+    int m_held = -1;
+#endif
+};
+
+TEST_F(UnreadableFileTest, IsBackedUpOnceReadableAndDoesNotCauseACopyOnEveryTick) {
+    Lock();
+    m_locked = true;
+    const RunReport first = UnprivilegedRunAt(start, 0);
+    ASSERT_EQ(first.result, RunResult::CompletedWithFailures);
+    EXPECT_FALSE(fs::exists(CopyOf(first) / "locked.txt"));
+    EXPECT_EQ(Unreadable(), dir.Utf8("src/locked.txt"));
+    EXPECT_EQ(UnprivilegedRunAt(start + 60).result, RunResult::Unchanged);
+    EXPECT_EQ(UnprivilegedRunAt(start + 120).result, RunResult::Unchanged);
+
+    Unlock();
+    m_locked = false;
+    const RunReport fixed = UnprivilegedRunAt(start + 180);
+    ASSERT_EQ(fixed.result, RunResult::Completed);
+    EXPECT_EQ(ReadFileBytes(CopyOf(fixed) / "locked.txt"), "secret");
+    EXPECT_EQ(Unreadable(), "");
+    EXPECT_EQ(UnprivilegedRunAt(start + 240).result, RunResult::Unchanged);
+}
+
+TEST_F(UnreadableFileTest, AFileThatVanishedStopsCounting) {
+    Lock();
+    m_locked = true;
+    ASSERT_EQ(UnprivilegedRunAt(start, 0).result, RunResult::CompletedWithFailures);
+    Unlock();
+    m_locked = false;
+    fs::remove(dir / "src/locked.txt");
+    clock.Set(start + 60);
+    context.m_now = start + 60;
+    SetForceFlag(1);
+    EXPECT_EQ(Run().result, RunResult::Unchanged);
+}
+
+}  // namespace
+}  // namespace harukopier::backup::testing
