@@ -181,7 +181,7 @@ void EventLoopTest::anExceptionFromAHandlerIsReportedNotPropagated() {
     timers.Kill(4);
     shell::SetSlotErrorReporter({});
     QVERIFY(!reports.empty());
-    QCOMPARE(reports.front(), std::string("timer: invalid argument"));
+    QCOMPARE(reports.front(), std::string("タイマー: invalid argument"));
 }
 
 void EventLoopTest::quitSignalsArriveOnTheLoopOnce_data() {
