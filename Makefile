@@ -33,12 +33,16 @@ test-asan: build-asan
 test-windows: build-windows
 	@ctest --preset windows
 
-# Formatting: rewrite with clang-format, then fail when that changed anything.
-format: deps
-	@git ls-files -z '*.cpp' '*.h' | xargs -0 -r clang-format -i
+# The C++ sources: tracked ones and new ones that git does not ignore.
+SOURCES_Z = git ls-files -z --cached --others --exclude-standard '*.cpp' '*.h'
 
-format-check: format
-	@git diff --exit-code --stat -- '*.cpp' '*.h' || { echo "clang-format changed the files above"; exit 1; }
+# Rewrites the sources in the repository's clang-format style.
+format: deps
+	@$(SOURCES_Z) | xargs -0 -r clang-format -i
+
+# Fails on any source that clang-format would change; rewrites nothing.
+format-check: deps
+	@$(SOURCES_Z) | xargs -0 -r clang-format --dry-run --Werror && echo "clang-format: clean"
 	@scripts/check-layering
 
 tidy: build-linux

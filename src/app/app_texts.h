@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "app/version.h"  // kVersionText, the version box's text
+
 namespace harukopier::app {
 
 // Tray icon.
@@ -25,9 +27,6 @@ inline constexpr std::string_view kMenuExit = "終了";
 // The version item that the main window adds to its system menu (string 101).
 inline constexpr int kSystemMenuAboutId = 16;
 inline constexpr std::string_view kSystemMenuAbout = "バージョン情報 Harukopier(&A)...";
-
-// Version box (dialog 100).
-inline constexpr std::string_view kVersionText = "Harukopier Version 1.04";
 
 // Exit confirmation (Yes/No, warning icon).
 inline constexpr std::string_view kExitConfirmation = "Harukopierを終了します。";

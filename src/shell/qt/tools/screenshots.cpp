@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "app/tray_menu.h"
+#include "app/version.h"
 #include "platform/clock.h"
 #include "settings/profile_store.h"
 #include "shell/qt/about_box.h"
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
     ok = Save(*menu, out, QStringLiteral("tray-menu.png")) && ok;
     menu->hide();
 
-    harukopier::shell::AboutBox about(QStringLiteral("Harukopier Version 1.04"));
+    harukopier::shell::AboutBox about(harukopier::shell::ToQString(harukopier::app::kVersionText));
     about.show();
     ok = Save(about, out, QStringLiteral("version-box.png")) && ok;
     return ok ? 0 : 1;
