@@ -68,11 +68,11 @@ int Prepare(const fs::path& config, const std::string& source, const std::string
     fs::create_directories(config);
     settings::ProfileStore store(config / "Harukopier.INI");
     namespace key = settings::key;
-    const bool ok = store.WriteProfileInt(kSection, key::kSourceIsFiles, 0).ok() &&
-                    store.WriteProfileInt(kSection, key::kSourceIsFolder, 1).ok() &&
-                    store.WriteProfileString(kSection, key::kSource, source).ok() &&
-                    store.WriteProfileString(kSection, key::kDestination, destination).ok() &&
-                    store.WriteProfileInt(settings::kRootSection, settings::kForceFlagKey, flag).ok();
+    const bool ok = store.SetInt(kSection, key::kSourceIsFiles, 0).ok() &&
+                    store.SetInt(kSection, key::kSourceIsFolder, 1).ok() &&
+                    store.SetString(kSection, key::kSource, source).ok() &&
+                    store.SetString(kSection, key::kDestination, destination).ok() &&
+                    store.SetInt(settings::kRootSection, settings::kForceFlagKey, flag).ok();
     return ok ? 0 : 1;
 }
 
@@ -95,7 +95,7 @@ int Run(const fs::path& config) {
     const platform::SystemClock clock;
     backup::BackupEngine engine(store, log, clock);
     backup::RunContext context;
-    context.m_now =
+    context.now =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     const auto started = std::chrono::steady_clock::now();

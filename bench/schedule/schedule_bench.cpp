@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/front_end.h"
-#include "app/tray_dlg.h"
+#include "app/main_window.h"
 #include "backup/backup_run.h"
 #include "backup/run_log.h"
 #include "platform/calendar.h"
@@ -162,8 +162,8 @@ int main() {
     clock.now = start;
 
     QuietFrontEnd front;
-    app::CTrayDlg window({store, engine, log, clock}, front.frontEnd(), "Harukopier");
-    window.OnInitDialog();
+    app::MainWindow window({store, engine, log, clock}, front.frontEnd(), "Harukopier");
+    window.Start();
 
     const double before = CpuSeconds();
     for (int second = 1; second <= kSeconds; ++second) {
@@ -184,8 +184,8 @@ int main() {
     long sum = 0;
     for (int second = 1; second <= kSeconds; ++second) {
         for (const settings::Course& course : settings::kCourses) {
-            sum += store.GetProfileInt(course.section, key::kAction, 0);
-            sum += store.GetProfileInt(course.section, key::kByDay, 0);
+            sum += store.GetInt(course.section, key::kAction, 0);
+            sum += store.GetInt(course.section, key::kByDay, 0);
         }
     }
     const double peer = CpuSeconds() - peerBefore;

@@ -94,7 +94,7 @@ int main() {
     int mismatches = 0;
     for (const auto& read : reads) {
         if (read.asInt) {
-            const int ours = store.GetProfileInt(read.section, read.key, -1);
+            const int ours = store.GetInt(read.section, read.key, -1);
             const int theirs = TheirInt(read, ansiFile);
             if (ours != theirs) {
                 std::printf("MISMATCH [%s] %s: ours %d, theirs %d\n", read.section.c_str(), read.key.c_str(),
@@ -102,7 +102,7 @@ int main() {
                 ++mismatches;
             }
         } else {
-            const std::string ours = AsAnsi(store.GetProfileString(read.section, read.key, ""));
+            const std::string ours = AsAnsi(store.GetString(read.section, read.key, ""));
             const std::string theirs = TheirString(read, ansiFile);
             if (ours != theirs) {
                 std::printf("MISMATCH [%s] %s: ours '%s', theirs '%s'\n", read.section.c_str(),
@@ -124,10 +124,9 @@ int main() {
         [&] {
             long long sum = 0;
             for (const auto& read : reads) {
-                sum +=
-                    read.asInt
-                        ? store.GetProfileInt(read.section, read.key, 0)
-                        : static_cast<long long>(store.GetProfileString(read.section, read.key, "").size());
+                sum += read.asInt
+                           ? store.GetInt(read.section, read.key, 0)
+                           : static_cast<long long>(store.GetString(read.section, read.key, "").size());
             }
             sink = sink + sum;
         },

@@ -49,29 +49,29 @@ const BenchFile& File() {
     return file;
 }
 
-void BM_GetProfileInt(benchmark::State& state) {
+void BM_GetInt(benchmark::State& state) {
     const ProfileStore store(File().file());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(store.GetProfileInt("KobexProf G", "page2_hi_che_hi_com", 0));
+        benchmark::DoNotOptimize(store.GetInt("KobexProf G", "page2_hi_che_hi_com", 0));
     }
 }
-BENCHMARK(BM_GetProfileInt);
+BENCHMARK(BM_GetInt);
 
-void BM_GetProfileString_Japanese(benchmark::State& state) {
+void BM_GetString_Japanese(benchmark::State& state) {
     const ProfileStore store(File().file());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(store.GetProfileString("KobexProf G", "page1_edi_moto", ""));
+        benchmark::DoNotOptimize(store.GetString("KobexProf G", "page1_edi_moto", ""));
     }
 }
-BENCHMARK(BM_GetProfileString_Japanese);
+BENCHMARK(BM_GetString_Japanese);
 
-void BM_GetProfileString_Ascii(benchmark::State& state) {
+void BM_GetString_Ascii(benchmark::State& state) {
     const ProfileStore store(File().file());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(store.GetProfileString("KobexProf F", "page1_edi_saki", ""));
+        benchmark::DoNotOptimize(store.GetString("KobexProf F", "page1_edi_saki", ""));
     }
 }
-BENCHMARK(BM_GetProfileString_Ascii);
+BENCHMARK(BM_GetString_Ascii);
 
 // Every key of the file once per iteration; the rate is per read.
 void BM_EveryKeyOfSevenCourses(benchmark::State& state) {
@@ -80,9 +80,9 @@ void BM_EveryKeyOfSevenCourses(benchmark::State& state) {
     for (auto _ : state) {
         for (const auto& read : reads) {
             if (read.asInt) {
-                benchmark::DoNotOptimize(store.GetProfileInt(read.section, read.key, 0));
+                benchmark::DoNotOptimize(store.GetInt(read.section, read.key, 0));
             } else {
-                benchmark::DoNotOptimize(store.GetProfileString(read.section, read.key, ""));
+                benchmark::DoNotOptimize(store.GetString(read.section, read.key, ""));
             }
         }
     }
@@ -91,13 +91,13 @@ void BM_EveryKeyOfSevenCourses(benchmark::State& state) {
 BENCHMARK(BM_EveryKeyOfSevenCourses);
 
 // Peer: the same single read when the file has to be read and parsed again.
-void BM_GetProfileInt_ParsedEveryTime(benchmark::State& state) {
+void BM_GetInt_ParsedEveryTime(benchmark::State& state) {
     for (auto _ : state) {
         const ProfileStore store(File().file());
-        benchmark::DoNotOptimize(store.GetProfileInt("KobexProf G", "page2_hi_che_hi_com", 0));
+        benchmark::DoNotOptimize(store.GetInt("KobexProf G", "page2_hi_che_hi_com", 0));
     }
 }
-BENCHMARK(BM_GetProfileInt_ParsedEveryTime);
+BENCHMARK(BM_GetInt_ParsedEveryTime);
 
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace harukopier::bench {
 struct BenchRead {
     std::string section;
     std::string key;
-    bool asInt;  // read with GetProfileInt, else GetProfileString
+    bool asInt;  // read with GetInt, else GetString
 };
 
 // The writes that produce the file, in save order.

@@ -98,7 +98,7 @@ public:
 class ModalWindows {
 public:
     virtual ~ModalWindows() = default;
-    // Builds the course settings dialog (CInidia with a view) for the letter,
+    // Builds the course settings dialog (CourseDialog with a view) for the letter,
     // runs it modally and returns when it has closed, saved or cancelled. Each
     // box and picker of the dialog is announced to `watch` while it is open.
     virtual void RunCourseDialog(char courseLetter, ModalBoxWatch& watch) = 0;

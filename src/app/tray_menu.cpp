@@ -12,7 +12,7 @@ std::vector<MenuItem> BuildTrayMenu(const settings::ProfileStore& store) {
     std::vector<MenuItem> items;
     items.reserve(12);
     for (const settings::Course& course : settings::kCourses) {
-        const bool active = store.GetProfileInt(course.section, settings::key::kAction, 0) == 1;
+        const bool active = store.GetInt(course.section, settings::key::kAction, 0) == 1;
         items.push_back({course.menuCommandId, std::string(course.menuText), active, false});
     }
     items.push_back({0, {}, false, true});

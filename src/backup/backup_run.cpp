@@ -92,8 +92,8 @@ RunReport CourseRun::Refuse(RunResult result, const std::string& why) {
 }
 
 std::optional<RunReport> CourseRun::Prepare(const std::string& source) {
-    m_limitOn = m_store.GetProfileInt(m_section, key::kCountLimitOn, 0) == 1;
-    const std::string stored = m_store.GetProfileString(m_section, key::kDestination, "");
+    m_limitOn = m_store.GetInt(m_section, key::kCountLimitOn, 0) == 1;
+    const std::string stored = m_store.GetString(m_section, key::kDestination, "");
     if (stored.empty() || !platform::IsAbsolutePath(stored)) {
         // A relative or empty destination would put copies wherever the program runs.
         return Refuse(RunResult::DestinationInvalid,
@@ -101,21 +101,21 @@ std::optional<RunReport> CourseRun::Prepare(const std::string& source) {
     }
     m_destination = WithoutTrailingSeparators(stored);
     const std::string& destination = m_destination;
-    const std::optional<std::string> name = CopyFolderName(m_letter, m_context.m_now);
+    const std::optional<std::string> name = CopyFolderName(m_letter, m_context.now);
     if (!name) {
         return Refuse(RunResult::CopyFolderFailed,
-                      "時刻 " + std::to_string(m_context.m_now) + " からコピーフォルダーの名前を作れません");
+                      "時刻 " + std::to_string(m_context.now) + " からコピーフォルダーの名前を作れません");
     }
     m_name = *name;
 
     SourcePlan& plan = m_plan;
-    plan.copyList = m_store.GetProfileInt(m_section, key::kSourceIsFiles, 0) == 1;
-    plan.copyFolder = m_store.GetProfileInt(m_section, key::kSourceIsFolder, 0) == 1;
+    plan.copyList = m_store.GetInt(m_section, key::kSourceIsFiles, 0) == 1;
+    plan.copyFolder = m_store.GetInt(m_section, key::kSourceIsFolder, 0) == 1;
     if (plan.copyList) {
         plan.listPaths = SplitFileList(source);
     }
     if (plan.copyFolder) {
-        plan.folder = m_store.GetProfileString(m_section, key::kSource, "");
+        plan.folder = m_store.GetString(m_section, key::kSource, "");
     }
     if (std::string why; !SourceAvailable(plan, why)) {
         return Refuse(RunResult::SourceUnavailable, why);
@@ -268,7 +268,7 @@ RunReport BackupEngine::RunBackup(RunContext& context, std::string section) {
     const auto started = std::chrono::steady_clock::now();
     const settings::StoredTimeFields recorded =
         settings::ReadTimeFields(m_store, section, settings::kRecordedSourceKeys);
-    const std::string source = m_store.GetProfileString(section, key::kSource, "");
+    const std::string source = m_store.GetString(section, key::kSource, "");
     std::optional<TimeValue> recordedTime;
     if (recorded.year > 0) {
         recordedTime = settings::ToMoment(recorded);
@@ -296,18 +296,17 @@ RunReport BackupEngine::RunBackup(RunContext& context, std::string section) {
     }
     if (recordedTime) {
         // The source is walked only when the force flag allows skipping it.
-        if (m_store.GetProfileInt(settings::kRootSection, settings::kForceFlagKey, 0) == 1) {
+        if (m_store.GetInt(settings::kRootSection, settings::kForceFlagKey, 0) == 1) {
             ChangeTest test{*recordedTime, m_clock.Now(),
                             OwnFiles(m_store.file(), m_log.file(), m_log.rolledOverFile()),
-                            m_store.GetProfileString(section, key::kUnreadable, ""), context.pump};
+                            m_store.GetString(section, key::kUnreadable, ""), context.pump};
             if (!SourceChanged(run.plan(), run.destination(), test)) {
                 marker.LeaveAsItWas();
                 return {RunResult::Unchanged, {}, 0, 0};
             }
         }
         // Only now: a run that is refused or skipped writes nothing.
-        if (auto written = m_store.WriteProfileInt(settings::kRootSection, settings::kForceFlagKey, 1);
-            !written) {
+        if (auto written = m_store.SetInt(settings::kRootSection, settings::kForceFlagKey, 1); !written) {
             m_log.Failure(section, SettingsWriteFailure(written.error()));
         }
     }

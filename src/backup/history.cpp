@@ -36,7 +36,7 @@ std::vector<std::string> FoldersNamed(std::string_view destination, Matches matc
 
 void PruneHistory(const settings::ProfileStore& store, std::string_view section, std::string_view destination,
                   char letter, std::string_view newest, RunTally& tally) {
-    const int limit = store.GetProfileInt(section, settings::key::kCountLimit, 0);
+    const int limit = store.GetInt(section, settings::key::kCountLimit, 0);
     if (limit < 1) {
         tally.log().Line(tally.course() + ": 保存数の上限 " + std::to_string(limit) +
                          " が 1 より小さいため、古いコピーは削除しません");

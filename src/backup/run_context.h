@@ -19,9 +19,9 @@ public:
 };
 
 struct RunContext {
-    platform::TimeValue m_now = 0;              // names the copy folder of the next run
-    std::array<std::string, 7> m_runMarkers{};  // A..G: section name while running, letter after
-    EventPump* pump = nullptr;                  // null: no events are handed on
+    platform::TimeValue now = 0;              // names the copy folder of the next run
+    std::array<std::string, 7> runMarkers{};  // A..G: section name while running, letter after
+    EventPump* pump = nullptr;                // null: no events are handed on
 };
 
 }  // namespace harukopier::backup

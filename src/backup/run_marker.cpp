@@ -9,7 +9,7 @@ RunMarker::RunMarker(RunContext& context, std::string_view section) {
     if (course == nullptr) {
         return;
     }
-    std::string& marker = context.m_runMarkers.at(static_cast<std::size_t>(course->index - 1));
+    std::string& marker = context.runMarkers.at(static_cast<std::size_t>(course->index - 1));
     if (marker == section) {
         m_refused = true;
         return;

@@ -194,7 +194,7 @@ platform::Status RecordSourceState(settings::ProfileStore& store, std::string_vi
         settings::TimeGroupWrites(section, settings::kRecordedSourceKeys, recorded);
     // Each write replaces the whole settings file: the list only when it changes.
     std::string unreadable = JoinUnreadable(tally.unreadable());
-    if (unreadable != store.GetProfileString(section, settings::key::kUnreadable, "")) {
+    if (unreadable != store.GetString(section, settings::key::kUnreadable, "")) {
         writes.push_back(
             {std::string(section), std::string(settings::key::kUnreadable), std::move(unreadable)});
     }

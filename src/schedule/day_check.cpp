@@ -29,7 +29,7 @@ public:
           m_memory(memory),
           m_course(course),
           m_start(spanStart),
-          m_end(context.m_now) {}
+          m_end(context.now) {}
 
     Outcome Run() {
         // No rule can be met unless an hour begins in the span, so the ticks in
@@ -78,7 +78,7 @@ public:
     }
 
 private:
-    int Int(std::string_view name) const { return m_services.store.GetProfileInt(m_course.section, name, 0); }
+    int Int(std::string_view name) const { return m_services.store.GetInt(m_course.section, name, 0); }
 
     // Each rule reads the course's switches again, as a run of an earlier rule may
     // have handed on events that changed them.
@@ -123,7 +123,7 @@ private:
 
 Outcome CheckDaySchedule(CheckServices services, backup::RunContext& context, CourseTickMemory& memory,
                          const settings::Course& course) {
-    const TimeValue now = context.m_now;
+    const TimeValue now = context.now;
     // A day timer that ticks without having been armed counts from this tick.
     const TimeValue spanStart = memory.dayWindowStart.value_or(now);
     // Set before any run, so that a tick of this timer nested in the run counts from here.

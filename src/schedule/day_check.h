@@ -9,7 +9,7 @@
 
 namespace harukopier::schedule {
 
-// Runs on a tick of the course's day timer, with context.m_now set to the tick
+// Runs on a tick of the course's day timer, with context.now set to the tick
 // time. Tests the three rules in the order every day, weekly, every N + 1 days;
 // each rule that is on reads its keys afresh and is met when its hour H:00:00 of a
 // day lies after the previous tick of this timer (or its arming) and at or before

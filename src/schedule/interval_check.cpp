@@ -19,13 +19,13 @@ constexpr std::int64_t kSecondsPerMinute = 60;
 
 // The period in minutes, read in the order the schedule has always read it; 0 = off.
 std::int64_t ReadPeriodMinutes(const settings::ProfileStore& store, std::string_view section) {
-    auto on = [&](std::string_view name) { return store.GetProfileInt(section, name, 0) == 1; };
+    auto on = [&](std::string_view name) { return store.GetInt(section, name, 0) == 1; };
     std::int64_t period = 0;
     if (on(key::kAction) && on(key::kByInterval) && on(key::kIntervalMinutes)) {
-        period = store.GetProfileInt(section, key::kIntervalCount, 0);
+        period = store.GetInt(section, key::kIntervalCount, 0);
     }
     if (on(key::kAction) && on(key::kByInterval) && on(key::kIntervalHours)) {
-        period = std::int64_t{store.GetProfileInt(section, key::kIntervalCount, 0)} * 60;
+        period = std::int64_t{store.GetInt(section, key::kIntervalCount, 0)} * 60;
     }
     return period;
 }
@@ -45,7 +45,7 @@ bool IntervalDue(TimeValue now, std::optional<TimeValue> previousTick, TimeValue
 Outcome CheckIntervalSchedule(CheckServices services, backup::RunContext& context, CourseTickMemory& memory,
                               const settings::Course& course) {
     Outcome outcome;
-    const TimeValue now = context.m_now;
+    const TimeValue now = context.now;
     const std::optional<TimeValue> previousTick = memory.previousIntervalTick;
     // Set before any run, so that a tick of this timer nested in the run counts from here.
     memory.previousIntervalTick = now;
@@ -69,13 +69,13 @@ Outcome CheckIntervalSchedule(CheckServices services, backup::RunContext& contex
         return outcome;  // the run never started: the count goes on from the old reference
     }
     // The run counts as this timer's previous tick, taken when it ended. A run
-    // that handed on minutes of other ticks has moved m_now on while this timer
+    // that handed on minutes of other ticks has moved now on while this timer
     // was held; counting from the tick that started it would find a multiple
     // crossed again at once.
-    memory.previousIntervalTick = context.m_now;
-    // Ticks handled during the run may have moved m_now on; the reference follows it.
+    memory.previousIntervalTick = context.now;
+    // Ticks handled during the run may have moved now on; the reference follows it.
     platform::Status written = settings::WriteTimeGroup(services.store, course.section,
-                                                        settings::kIntervalReferenceKeys, context.m_now);
+                                                        settings::kIntervalReferenceKeys, context.now);
     if (!written.ok()) {
         outcome.failedWrites.push_back(written.error());
     }

@@ -10,12 +10,12 @@
 
 namespace harukopier::schedule {
 
-// Runs on a tick of the course's interval timer, with context.m_now set to the
+// Runs on a tick of the course's interval timer, with context.now set to the
 // tick time. The period P comes from the course's keys (hours win when both radio
 // keys are on; P = 0 means off). With E the whole minutes from the reference time
 // to the tick, the course is due when a multiple of P was reached since the
 // previous tick of this timer (on its first tick after arming: when E % P == 0).
-// A due course is backed up and its reference time set to m_now as it stands
+// A due course is backed up and its reference time set to now as it stands
 // after the run; that moment also counts as the previous tick, so the next run
 // comes P minutes after the end of this one. A reference time that cannot be converted runs and writes
 // nothing and comes back as a fault.

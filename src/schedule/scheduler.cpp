@@ -13,13 +13,13 @@ Scheduler::Scheduler(CheckServices services, TimerService& timers, const platfor
     : m_services(services), m_timers(timers), m_clock(clock) {}
 
 bool Scheduler::IsActive(const settings::Course& course) const {
-    return m_services.store.GetProfileInt(course.section, key::kAction, 0) == 1;
+    return m_services.store.GetInt(course.section, key::kAction, 0) == 1;
 }
 
 Outcome Scheduler::RunStartupBackups(backup::RunContext& context) {
     Outcome outcome;
     for (const settings::Course& course : settings::kCourses) {
-        if (IsActive(course) && m_services.store.GetProfileInt(course.section, key::kAtStartup, 0) == 1) {
+        if (IsActive(course) && m_services.store.GetInt(course.section, key::kAtStartup, 0) == 1) {
             RunCourse(m_services, context, course, outcome);
         }
     }

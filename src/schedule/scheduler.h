@@ -37,7 +37,7 @@ public:
     // Stops every timer the scheduler armed.
     void DisarmAll();
 
-    // A tick of timer `id`, with context.m_now set to the tick time: ids 1..7 run
+    // A tick of timer `id`, with context.now set to the tick time: ids 1..7 run
     // the interval check, 11 * k the day check, the delayed arming of a day timer
     // arms it; any other id does nothing.
     Outcome OnTimer(int id, backup::RunContext& context);

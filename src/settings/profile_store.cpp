@@ -60,12 +60,12 @@ const IniDocument& ProfileStore::CurrentDocument() const {
     return cache.document;
 }
 
-int ProfileStore::GetProfileInt(std::string_view section, std::string_view key, int defaultValue) const {
+int ProfileStore::GetInt(std::string_view section, std::string_view key, int defaultValue) const {
     return CurrentDocument().GetInt(section, key).value_or(defaultValue);
 }
 
-std::string ProfileStore::GetProfileString(std::string_view section, std::string_view key,
-                                           std::string_view defaultValue) const {
+std::string ProfileStore::GetString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue) const {
     auto value = CurrentDocument().GetString(section, key);
     return value ? std::move(*value) : std::string(defaultValue);
 }
@@ -75,12 +75,12 @@ platform::Status ProfileStore::ReadStatus() const {
     return m_cache->readStatus;
 }
 
-platform::Status ProfileStore::WriteProfileInt(std::string_view section, std::string_view key, int value) {
-    return WriteProfileString(section, key, std::to_string(value));
+platform::Status ProfileStore::SetInt(std::string_view section, std::string_view key, int value) {
+    return SetString(section, key, std::to_string(value));
 }
 
-platform::Status ProfileStore::WriteProfileString(std::string_view section, std::string_view key,
-                                                  std::string_view value) {
+platform::Status ProfileStore::SetString(std::string_view section, std::string_view key,
+                                         std::string_view value) {
     const ProfileWrite write{std::string(section), std::string(key), std::string(value)};
     return WriteBatch(std::span<const ProfileWrite>(&write, 1));
 }

@@ -20,19 +20,6 @@
 
 #include "platform/result.h"
 
-// <windows.h> maps GetProfileInt, GetProfileString and WriteProfileString to its
-// own A/W functions by macro. Code that includes it first gets the store's
-// names back here; code that includes it after this header must #undef them.
-#ifdef GetProfileInt
-#undef GetProfileInt
-#endif
-#ifdef GetProfileString
-#undef GetProfileString
-#endif
-#ifdef WriteProfileString
-#undef WriteProfileString
-#endif
-
 namespace harukopier::settings {
 
 class IniDocument;
@@ -54,15 +41,14 @@ public:
 
     // The signed decimal number at the start of the stored text ("07" -> 7,
     // "x1" -> 0); `defaultValue` when the key is absent.
-    int GetProfileInt(std::string_view section, std::string_view key, int defaultValue) const;
+    int GetInt(std::string_view section, std::string_view key, int defaultValue) const;
 
     // The whole stored text (no length limit); `defaultValue` when absent.
-    std::string GetProfileString(std::string_view section, std::string_view key,
-                                 std::string_view defaultValue = {}) const;
+    std::string GetString(std::string_view section, std::string_view key,
+                          std::string_view defaultValue = {}) const;
 
-    platform::Status WriteProfileInt(std::string_view section, std::string_view key, int value);
-    platform::Status WriteProfileString(std::string_view section, std::string_view key,
-                                        std::string_view value);
+    platform::Status SetInt(std::string_view section, std::string_view key, int value);
+    platform::Status SetString(std::string_view section, std::string_view key, std::string_view value);
 
     // Many keys in one atomic replacement, applied in order. Nothing is written
     // when one of them is not a valid text (see IniDocument::Validate) or is a

@@ -38,12 +38,12 @@ platform::Status WriteTimeGroup(ProfileStore& store, std::string_view section, c
 StoredTimeFields ReadTimeFields(const ProfileStore& store, std::string_view section,
                                 const TimeKeyGroup& group) {
     StoredTimeFields fields;
-    fields.year = store.GetProfileInt(section, group[0], 0);
-    fields.month = store.GetProfileInt(section, group[1], 0);
-    fields.day = store.GetProfileInt(section, group[2], 0);
-    fields.hour = store.GetProfileInt(section, group[3], 0);
-    fields.minute = store.GetProfileInt(section, group[4], 0);
-    fields.second = store.GetProfileInt(section, group[5], 0);
+    fields.year = store.GetInt(section, group[0], 0);
+    fields.month = store.GetInt(section, group[1], 0);
+    fields.day = store.GetInt(section, group[2], 0);
+    fields.hour = store.GetInt(section, group[3], 0);
+    fields.minute = store.GetInt(section, group[4], 0);
+    fields.second = store.GetInt(section, group[5], 0);
     return fields;
 }
 

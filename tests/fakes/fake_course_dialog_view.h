@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/course_dialog/cinidia.h"
 #include "ui/course_dialog/control_ids.h"
 #include "ui/course_dialog/control_table.h"
+#include "ui/course_dialog/course_dialog.h"
 #include "ui/course_dialog/course_dialog_view.h"
 
 namespace harukopier::testing {
@@ -114,7 +114,7 @@ public:
     // ---- the user's actions ----
     // Clicks a control as a user would; false (and a test failure) when the
     // control is hidden or disabled.
-    bool Click(ui::CInidia& dialog, int id) {
+    bool Click(ui::CourseDialog& dialog, int id) {
         Control& control = At(id);
         if (!control.shown || !control.enabled) {
             ADD_FAILURE() << "control " << id << " cannot be clicked (shown " << control.shown << ", enabled "
@@ -136,7 +136,7 @@ public:
         return true;
     }
 
-    void ChooseTab(ui::CInidia& dialog, int index) {
+    void ChooseTab(ui::CourseDialog& dialog, int index) {
         selectedTab = index;
         dialog.OnTabChanged(index);
     }

@@ -1,4 +1,4 @@
-// The course settings dialog with real widgets wired to CInidia and a real
+// The course settings dialog with real widgets wired to CourseDialog and a real
 // settings file: what a user sees, clicks and saves.
 
 #include <QCheckBox>
@@ -19,8 +19,8 @@
 #include "qt_test_support.h"
 #include "scripted_boxes.h"
 #include "settings/profile_store.h"
-#include "shell/qt/course_dialog.h"
 #include "shell/qt/japanese_fonts.h"
+#include "shell/qt/qt_course_dialog.h"
 #include "shell/qt/qt_text.h"
 #include "ui/course_dialog/control_ids.h"
 #include "ui/course_dialog/control_table.h"
@@ -60,13 +60,13 @@ private:
     }
     void Open(const std::string& letter = "A");
     void WriteCourse(std::vector<settings::ProfileWrite> writes);
-    std::string Stored(const char* key) { return m_store->GetProfileString("KobexProf A", key, "<absent>"); }
+    std::string Stored(const char* key) { return m_store->GetString("KobexProf A", key, "<absent>"); }
 
     std::unique_ptr<testing::TempDir> m_dir;
     std::unique_ptr<settings::ProfileStore> m_store;
     testing::FakeClock m_clock;
     qttest::ScriptedBoxes m_boxes;
-    std::unique_ptr<shell::CourseDialog> m_dialog;
+    std::unique_ptr<shell::QtCourseDialog> m_dialog;
 };
 
 void CourseDialogTest::init() {
@@ -83,8 +83,8 @@ void CourseDialogTest::cleanup() {
 }
 
 void CourseDialogTest::Open(const std::string& letter) {
-    m_dialog = std::make_unique<shell::CourseDialog>(*m_store, m_clock, m_boxes, QStringLiteral("Harukopier"),
-                                                     letter);
+    m_dialog = std::make_unique<shell::QtCourseDialog>(*m_store, m_clock, m_boxes,
+                                                       QStringLiteral("Harukopier"), letter);
     m_dialog->Open();
     QVERIFY(QTest::qWaitForWindowExposed(&m_dialog->window()));
 }
@@ -218,22 +218,22 @@ void CourseDialogTest::savesWhatTheUserChose() {
 
     // The settings file afterwards, read as the scheduler reads it.
     const settings::ProfileStore reread(*m_dir / "Harukopier.INI");
-    const auto number = [&](const char* key) { return reread.GetProfileInt("KobexProf A", key, -1); };
+    const auto number = [&](const char* key) { return reread.GetInt("KobexProf A", key, -1); };
     QCOMPARE(number("page1_action"), 1);
     QCOMPARE(number("page1_radi_folder"), 1);
     QCOMPARE(number("page1_radi_file"), 0);
-    QCOMPARE(reread.GetProfileString("KobexProf A", "page1_edi_moto"), std::string("/home/haruko/写真"));
-    QCOMPARE(reread.GetProfileString("KobexProf A", "page1_edi_saki"), std::string("/home/haruko/"));
+    QCOMPARE(reread.GetString("KobexProf A", "page1_edi_moto"), std::string("/home/haruko/写真"));
+    QCOMPARE(reread.GetString("KobexProf A", "page1_edi_saki"), std::string("/home/haruko/"));
     QCOMPARE(number("page2_kido_che"), 1);
     QCOMPARE(number("page2_jikan_che"), 1);
-    QCOMPARE(reread.GetProfileString("KobexProf A", "page2_jikan_che_com"), std::string("15"));
+    QCOMPARE(reread.GetString("KobexProf A", "page2_jikan_che_com"), std::string("15"));
     QCOMPARE(number("page2_jikan_che_hun_radi"), 1);
     QCOMPARE(number("page2_jikan_che_jikan_radi"), 0);
     QCOMPARE(number("page3_kaisu_che"), 1);
-    QCOMPARE(reread.GetProfileString("KobexProf A", "page3_kaisu_com"), std::string("3"));
+    QCOMPARE(reread.GetString("KobexProf A", "page3_kaisu_com"), std::string("3"));
     // Both reference times from the moment of the save (the fake clock).
-    QCOMPARE(reread.GetProfileString("KobexProf A", "yEar"), std::string("2004"));
-    QCOMPARE(reread.GetProfileString("KobexProf A", "mIn2"), std::string("03"));
+    QCOMPARE(reread.GetString("KobexProf A", "yEar"), std::string("2004"));
+    QCOMPARE(reread.GetString("KobexProf A", "mIn2"), std::string("03"));
 }
 
 void CourseDialogTest::enterSavesEscAndCloseBoxCancel_data() {

@@ -22,10 +22,10 @@
 #include "scripted_boxes.h"
 #include "settings/profile_store.h"
 #include "shell/qt/about_box.h"
-#include "shell/qt/course_dialog.h"
 #include "shell/qt/dialog_geometry.h"
 #include "shell/qt/display.h"
 #include "shell/qt/japanese_fonts.h"
+#include "shell/qt/qt_course_dialog.h"
 #include "ui/course_dialog/control_ids.h"
 #include "ui/course_dialog/control_table.h"
 
@@ -165,7 +165,7 @@ void LayoutTest::everyPageShowsWholeCaptionsWithoutOverlap() {
     settings::ProfileStore store(dir / "Harukopier.INI");
     testing::FakeClock clock;
     qttest::ScriptedBoxes boxes;
-    shell::CourseDialog dialog(store, clock, boxes, QStringLiteral("Harukopier"), "A");
+    shell::QtCourseDialog dialog(store, clock, boxes, QStringLiteral("Harukopier"), "A");
     dialog.Open();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog.window()));
     auto* tabs = qobject_cast<QTabWidget*>(dialog.window().Control(ui::id::kTabControl));

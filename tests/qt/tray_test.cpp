@@ -1,5 +1,5 @@
 // The tray icon and its popup menu, driven as a user does, with the real main
-// window logic (CTrayDlg), a real settings file and real folders.
+// window logic (MainWindow), a real settings file and real folders.
 
 #include <QAction>
 #include <QLabel>
@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/tray_dlg.h"
+#include "app/main_window.h"
 #include "backup/backup_run.h"
 #include "backup/run_log.h"
 #include "fakes/test_support.h"
@@ -84,7 +84,7 @@ private:
     std::unique_ptr<shell::QtMessageBoxes> m_messageBoxes;
     std::unique_ptr<shell::QtTray> m_tray;
     std::unique_ptr<shell::QtModalWindows> m_windows;
-    std::unique_ptr<app::CTrayDlg> m_window;
+    std::unique_ptr<app::MainWindow> m_window;
 };
 
 void TrayTest::init() {
@@ -126,17 +126,16 @@ void TrayTest::cleanup() {
 }
 
 void TrayTest::SetActive(char letter, bool active) {
-    QVERIFY(
-        m_store->WriteProfileInt(std::string("KobexProf ") + letter, "page1_action", active ? 1 : 0).ok());
+    QVERIFY(m_store->SetInt(std::string("KobexProf ") + letter, "page1_action", active ? 1 : 0).ok());
 }
 
 void TrayTest::Activate(QSystemTrayIcon::ActivationReason reason) {
     if (!m_window) {
-        m_window = std::make_unique<app::CTrayDlg>(
-            app::TrayDlgServices{*m_store, *m_engine, *m_log, m_clock},
+        m_window = std::make_unique<app::MainWindow>(
+            app::MainWindowServices{*m_store, *m_engine, *m_log, m_clock},
             app::FrontEnd{*m_timers, *m_pump, *m_messageBoxes, *m_tray, *m_windows, *m_loop}, "Harukopier");
         m_loop->Connect(m_window.get());
-        m_window->OnInitDialog();
+        m_window->Start();
     }
     QVERIFY(m_tray->icon() != nullptr);
     emit m_tray->icon()->activated(reason);
@@ -237,7 +236,7 @@ void TrayTest::backUpNowCopiesEveryActiveCourse() {
     const std::filesystem::directory_entry copy = *std::filesystem::directory_iterator(dest);
     QVERIFY(copy.path().filename().string().starts_with("KobexB"));
     QCOMPARE(testing::ReadFileBytes(copy.path() / "sub" / "notes.txt"), std::string("spring"));
-    QCOMPARE(m_store->GetProfileInt("Kobex_root", "flag", -1), 1);
+    QCOMPARE(m_store->GetInt("Kobex_root", "flag", -1), 1);
 }
 
 void TrayTest::versionBoxShowsTheVersionAndCloses() {
@@ -290,9 +289,9 @@ void TrayTest::courseCommandStopsTheCourseTimersWhileItsDialogIsOpen() {
 void TrayTest::aTimeFaultWaitsUntilTheCourseDialogsBoxHasClosed() {
     // A backs up every minute but has no reference time: its tick is a fault for a box.
     const std::string a = "KobexProf A";
-    QVERIFY(m_store->WriteProfileInt(a, settings::key::kByInterval, 1).ok());
-    QVERIFY(m_store->WriteProfileInt(a, settings::key::kIntervalMinutes, 1).ok());
-    QVERIFY(m_store->WriteProfileInt(a, settings::key::kIntervalCount, 1).ok());
+    QVERIFY(m_store->SetInt(a, settings::key::kByInterval, 1).ok());
+    QVERIFY(m_store->SetInt(a, settings::key::kIntervalMinutes, 1).ok());
+    QVERIFY(m_store->SetInt(a, settings::key::kIntervalCount, 1).ok());
     std::size_t boxesDuringTheQuestion = 0;
     m_boxes.whileAsked = [&] {
         if (boxesDuringTheQuestion == 0) {

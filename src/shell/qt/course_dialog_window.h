@@ -1,9 +1,9 @@
 #pragma once
 // The course settings dialog as real widgets: one widget per entry of the
-// control table, placed by dialog_geometry, mapped to its id for CInidia.
-// User clicks and tab changes go to CInidia; changes that CInidia makes through
+// control table, placed by dialog_geometry, mapped to its id for CourseDialog.
+// User clicks and tab changes go to CourseDialog; changes that CourseDialog makes through
 // the view never come back as clicks. Enter presses the default button (Save),
-// Esc and the close box run CInidia's cancel handling. A radio group is one tab
+// Esc and the close box run CourseDialog's cancel handling. A radio group is one tab
 // stop (its chosen radio, or its first); the arrow keys choose within it.
 
 #include <QDialog>

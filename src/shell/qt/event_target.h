@@ -1,5 +1,5 @@
 #pragma once
-// Where the front end's events go: the main window's handlers once CTrayApp has
+// Where the front end's events go: the main window's handlers once TrayProgram has
 // connected them, nowhere before and after. Every delivery runs inside the slot
 // barrier, so nothing the core throws reaches Qt's event loop.
 

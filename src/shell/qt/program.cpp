@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "app/tray_app.h"
+#include "app/tray_program.h"
 #include "platform/clock.h"
 #include "platform/settings_location.h"
 #include "shell/qt/display.h"
@@ -53,9 +53,9 @@ std::filesystem::path SettingsFile(const std::string& programName) {
     return location.ok() ? location.value().settingsFile : std::filesystem::path();
 }
 
-// Runs CTrayApp with the given parts and the ones every session shares.
-int RunTrayApp(const std::string& programName, app::MessageBoxes& boxes, app::TrayIcon& tray,
-               app::ModalWindows& windows, EventTarget& target, const platform::Clock& clock) {
+// Runs TrayProgram with the given parts and the ones every session shares.
+int RunTrayProgram(const std::string& programName, app::MessageBoxes& boxes, app::TrayIcon& tray,
+                   app::ModalWindows& windows, EventTarget& target, const platform::Clock& clock) {
     QtTimers timers(target);
     QtEventPump pump;
     QtEventLoop loop(target);
@@ -65,8 +65,8 @@ int RunTrayApp(const std::string& programName, app::MessageBoxes& boxes, app::Tr
 
     app::AppSetup setup;
     setup.programName = programName;
-    app::CTrayApp trayApp({timers, pump, boxes, tray, windows, loop}, clock, std::move(setup));
-    return trayApp.Run();
+    app::TrayProgram trayProgram({timers, pump, boxes, tray, windows, loop}, clock, std::move(setup));
+    return trayProgram.Run();
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ int RunProgram(int& argc, char** argv) {
         HeadlessMessageBoxes boxes;
         HeadlessTray tray(programName);
         HeadlessWindows windows;
-        return RunTrayApp(programName, boxes, tray, windows, target, clock);
+        return RunTrayProgram(programName, boxes, tray, windows, target, clock);
     }
 
     const QString caption = ToQString(programName);
@@ -96,7 +96,7 @@ int RunProgram(int& argc, char** argv) {
     QtMessageBoxes boxes(modalBoxes);
     QtTray tray(target, ProgramIcon(), programName);
     QtModalWindows windows(modalBoxes, clock, caption, [programName] { return SettingsFile(programName); });
-    const int status = RunTrayApp(programName, boxes, tray, windows, target, clock);
+    const int status = RunTrayProgram(programName, boxes, tray, windows, target, clock);
     SetSlotErrorReporter({});
     return status;
 }

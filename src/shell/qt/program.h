@@ -1,6 +1,6 @@
 #pragma once
 // The Linux program from start to end: picks a desktop or headless session,
-// assembles the Qt front end and runs CTrayApp. Returns the exit status.
+// assembles the Qt front end and runs TrayProgram. Returns the exit status.
 
 namespace harukopier::shell {
 

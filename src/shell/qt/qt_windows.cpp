@@ -4,7 +4,7 @@
 
 #include "settings/profile_store.h"
 #include "shell/qt/about_box.h"
-#include "shell/qt/course_dialog.h"
+#include "shell/qt/qt_course_dialog.h"
 #include "shell/qt/qt_text.h"
 
 namespace harukopier::shell {
@@ -63,7 +63,7 @@ QtModalWindows::QtModalWindows(ModalBoxes& boxes, const platform::Clock& clock, 
 void QtModalWindows::RunCourseDialog(char courseLetter, app::ModalBoxWatch& watch) {
     settings::ProfileStore store(m_settingsFile());
     WatchedModalBoxes boxes(m_boxes, watch);
-    CourseDialog dialog(store, m_clock, boxes, m_caption, std::string(1, courseLetter));
+    QtCourseDialog dialog(store, m_clock, boxes, m_caption, std::string(1, courseLetter));
     m_open[courseLetter] = &dialog.window();
     dialog.Exec();
     m_open.erase(courseLetter);

@@ -1,6 +1,6 @@
 #pragma once
 // The main window's modal windows and message boxes on a desktop: the course
-// settings dialog (real widgets over CInidia), the version box, and QMessageBox.
+// settings dialog (real widgets over CourseDialog), the version box, and QMessageBox.
 
 #include <QPointer>
 #include <QString>

@@ -1,10 +1,10 @@
 #pragma once
-// What the course settings dialog's logic (CInidia) asks of a front end.
+// What the course settings dialog's logic (CourseDialog) asks of a front end.
 //
 // Controls are addressed by the ids of control_ids.h; the front end builds one
 // widget per entry of the control table and maps each id to it (-1 is the source
 // label). Changes made through this interface never report back as user actions:
-// the front end calls CInidia's handlers only for the user's own clicks and tab
+// the front end calls CourseDialog's handlers only for the user's own clicks and tab
 // changes, after automatic check boxes and radio buttons have changed their state.
 
 #include <optional>

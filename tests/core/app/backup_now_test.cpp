@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/app_texts.h"
-#include "core/app/tray_dlg_fixture.h"
+#include "core/app/main_window_fixture.h"
 
 namespace harukopier::app {
 namespace {
@@ -14,13 +14,13 @@ namespace {
 using testing::CourseOf;
 namespace key = settings::key;
 
-class BackupNowTest : public TrayDlgTest {
+class BackupNowTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        TrayDlgTest::SetUp();
+        MainWindowTest::SetUp();
         world.MakeFolderCourse(CourseOf('B'));
         world.MakeFolderCourse(CourseOf('F'));
-        dlg.OnInitDialog();
+        dlg.Start();
         front.calls.clear();
         front.onPump = [&] {
             const std::string seen = std::string(1, Running()) + std::to_string(world.ForceFlag());
@@ -75,7 +75,7 @@ TEST_F(BackupNowTest, AnUnreadableRecordedTimeSkipsOnlyItsCourseAndIsToldOnce) {
 TEST_F(BackupNowTest, WithNoActiveCourseOnlyTheFlagIsWritten) {
     world.Set(CourseOf('B'), {{key::kAction, "0"}});
     world.Set(CourseOf('F'), {{key::kAction, "0"}});
-    ASSERT_TRUE(world.store.WriteProfileInt(settings::kRootSection, settings::kForceFlagKey, 0).ok());
+    ASSERT_TRUE(world.store.SetInt(settings::kRootSection, settings::kForceFlagKey, 0).ok());
     dlg.OnCommand(kCommandBackupNow);
     EXPECT_TRUE(flagsDuringRuns.empty());
     EXPECT_EQ(world.ForceFlag(), 1);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/tray_dlg_fixture.h"
+#include "core/app/main_window_fixture.h"
 #include "platform/file_ops.h"
 
 namespace harukopier::app {
@@ -18,7 +18,7 @@ using testing::CourseOf;
 using testing::Local;
 namespace key = settings::key;
 
-class LongRunTest : public TrayDlgTest {
+class LongRunTest : public MainWindowTest {
 protected:
     static constexpr int kFiles = 40;
     static constexpr int kSecondsPerEntry = 5;  // a copy of 40 entries: 200 s
@@ -62,7 +62,7 @@ TEST_F(LongRunTest, AnIntervalRunCountsAsThePreviousTickOfItsSchedule) {
     MakeBusySource(c);
     world.Set(c, {{key::kByInterval, "1"}, {key::kIntervalMinutes, "1"}, {key::kIntervalCount, "5"}});
     world.SetTime(c, settings::kIntervalReferenceKeys, clock.Now());
-    dlg.OnInitDialog();
+    dlg.Start();
     ASSERT_TRUE(front.holdNestedTicks);
 
     // Only the first copy takes time: a run that follows it at once is quick.
@@ -103,7 +103,7 @@ TEST_F(LongRunTest, ADayRunThatHandsOnMinutesOfTicksRunsOnce) {
     MakeBusySource(d);
     world.Set(d, {{key::kByDay, "1"}, {key::kEveryDay, "1"}, {key::kHour, "9"}});
     clock.Set(Local(2024, 7, 1, 8, 58, 0));
-    dlg.OnInitDialog();
+    dlg.Start();
 
     int pumpedSeconds = 0;
     front.onPump = [&] {

@@ -10,7 +10,7 @@
 #include "app/app_texts.h"
 #include "app/problem_reporter.h"
 #include "app/report_texts.h"
-#include "core/app/tray_dlg_fixture.h"
+#include "core/app/main_window_fixture.h"
 #include "platform/path_text.h"
 
 namespace harukopier::app {
@@ -19,17 +19,17 @@ namespace {
 using testing::CourseOf;
 namespace key = settings::key;
 
-class ReportsTest : public TrayDlgTest {
+class ReportsTest : public MainWindowTest {
 protected:
     // C backs up every minute; D every N + 1 days at 9:00. Neither has a reference time.
     void SetUp() override {
-        TrayDlgTest::SetUp();
+        MainWindowTest::SetUp();
         world.MakeFolderCourse(CourseOf('C'));
         world.Set(CourseOf('C'),
                   {{key::kByInterval, "1"}, {key::kIntervalMinutes, "1"}, {key::kIntervalCount, "1"}});
         world.MakeFolderCourse(CourseOf('D'));
         world.Set(CourseOf('D'), {{key::kByDay, "1"}, {key::kEveryNDays, "1"}, {key::kHour, "9"}});
-        dlg.OnInitDialog();
+        dlg.Start();
     }
 
     void Tick(int id) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/tray_dlg_fixture.h"
+#include "core/app/main_window_fixture.h"
 
 namespace harukopier::app {
 namespace {
@@ -14,7 +14,7 @@ using testing::CourseOf;
 using testing::Local;
 namespace key = settings::key;
 
-TEST_F(TrayDlgTest, StartupRunsCoursesAToGBeforeAnyTimerIsArmed) {
+TEST_F(MainWindowTest, StartupRunsCoursesAToGBeforeAnyTimerIsArmed) {
     for (const char letter : {'G', 'A', 'C'}) {  // set up out of order on purpose
         world.MakeFolderCourse(CourseOf(letter));
         world.Set(CourseOf(letter), {{key::kAtStartup, "1"}});
@@ -33,7 +33,7 @@ TEST_F(TrayDlgTest, StartupRunsCoursesAToGBeforeAnyTimerIsArmed) {
         }
     };
 
-    dlg.OnInitDialog();
+    dlg.Start();
 
     EXPECT_EQ(order, "ACG");
     EXPECT_EQ(front.calls.front(), "connect");
@@ -43,7 +43,7 @@ TEST_F(TrayDlgTest, StartupRunsCoursesAToGBeforeAnyTimerIsArmed) {
                                                 "arm 3 60000", "arm 33 1000", "arm 7 60000", "arm 77 1000"}));
     EXPECT_EQ(world.ForceFlag(), 1);
     EXPECT_EQ(dlg.pendingCourse(), 0);
-    EXPECT_EQ(dlg.context().m_now, clock.Now());
+    EXPECT_EQ(dlg.context().now, clock.Now());
     EXPECT_EQ(world.CopyFolders(CourseOf('A')), std::vector<std::string>{"KobexA20240701080000"});
     EXPECT_EQ(world.CopyFolders(CourseOf('G')), std::vector<std::string>{"KobexG20240701080000"});
     EXPECT_TRUE(world.CopyFolders(CourseOf('B')).empty());
@@ -51,14 +51,14 @@ TEST_F(TrayDlgTest, StartupRunsCoursesAToGBeforeAnyTimerIsArmed) {
     EXPECT_TRUE(front.boxes.empty());
 }
 
-TEST_F(TrayDlgTest, StartupWithoutSettingsFileWritesTheForceFlagAndArmsNothing) {
-    dlg.OnInitDialog();
+TEST_F(MainWindowTest, StartupWithoutSettingsFileWritesTheForceFlagAndArmsNothing) {
+    dlg.Start();
     EXPECT_EQ(world.ForceFlag(), 1);
     EXPECT_TRUE(front.armed.empty());
     EXPECT_EQ(testing::ReadFileBytes(world.store.file()).find("[Kobex_root]"), 0U);
 }
 
-TEST_F(TrayDlgTest, ACourseWithAnUnreadableRecordedTimeStopsNeitherRunsNorTimersOfTheOthers) {
+TEST_F(MainWindowTest, ACourseWithAnUnreadableRecordedTimeStopsNeitherRunsNorTimersOfTheOthers) {
     for (const char letter : {'A', 'B', 'C'}) {
         world.MakeFolderCourse(CourseOf(letter));
         world.Set(CourseOf(letter), {{key::kAtStartup, "1"}});
@@ -68,7 +68,7 @@ TEST_F(TrayDlgTest, ACourseWithAnUnreadableRecordedTimeStopsNeitherRunsNorTimers
         EXPECT_TRUE(front.IsArmed(3) && front.IsArmed(33)) << "the box came before the timers";
     };
 
-    dlg.OnInitDialog();
+    dlg.Start();
 
     EXPECT_EQ(world.CopyFolders(CourseOf('A')).size(), 1U);
     EXPECT_TRUE(world.CopyFolders(CourseOf('B')).empty());
@@ -87,7 +87,7 @@ TEST_F(TrayDlgTest, ACourseWithAnUnreadableRecordedTimeStopsNeitherRunsNorTimers
     EXPECT_NE(testing::ReadFileBytes(world.log.file()).find("1900"), std::string::npos) << "logged as well";
 }
 
-TEST_F(TrayDlgTest, TicksNestedInAFolderCopyRunOtherCoursesAndAreRefusedForTheSameCourse) {
+TEST_F(MainWindowTest, TicksNestedInAFolderCopyRunOtherCoursesAndAreRefusedForTheSameCourse) {
     // A backs up every minute and every day at 9:00; B every day at 9:00.
     EveryDayAt('A', "9");
     world.Set(CourseOf('A'),
@@ -95,7 +95,7 @@ TEST_F(TrayDlgTest, TicksNestedInAFolderCopyRunOtherCoursesAndAreRefusedForTheSa
     world.SetTime(CourseOf('A'), settings::kIntervalReferenceKeys, Local(2024, 7, 1, 8, 0, 0));
     EveryDayAt('B', "9");
     clock.Set(Local(2024, 7, 1, 8, 59, 58));
-    dlg.OnInitDialog();
+    dlg.Start();
 
     bool nested = false;
     front.onPump = [&] {
@@ -119,8 +119,8 @@ TEST_F(TrayDlgTest, TicksNestedInAFolderCopyRunOtherCoursesAndAreRefusedForTheSa
     EXPECT_EQ(settings::ToMoment(settings::ReadTimeFields(world.store, CourseOf('A').section,
                                                           settings::kIntervalReferenceKeys)),
               Local(2024, 7, 1, 9, 0, 0));
-    EXPECT_EQ(dlg.context().m_runMarkers[0], "a");
-    EXPECT_EQ(dlg.context().m_runMarkers[1], "b");
+    EXPECT_EQ(dlg.context().runMarkers[0], "a");
+    EXPECT_EQ(dlg.context().runMarkers[1], "b");
 
     // A's day rule met its 09:00:00 inside the copy, where the run was refused;
     // the next tick does not run it again.
@@ -130,12 +130,12 @@ TEST_F(TrayDlgTest, TicksNestedInAFolderCopyRunOtherCoursesAndAreRefusedForTheSa
     EXPECT_EQ(world.CopyFolders(CourseOf('A')).size(), 1U);
 }
 
-TEST_F(TrayDlgTest, EachTickSetsTheTickTime) {
-    dlg.OnInitDialog();
+TEST_F(MainWindowTest, EachTickSetsTheTickTime) {
+    dlg.Start();
     for (const int id : {1, 11, 5, 99, 0}) {
         clock.Advance(7);
         dlg.OnTimer(id);
-        EXPECT_EQ(dlg.context().m_now, clock.Now()) << id;
+        EXPECT_EQ(dlg.context().now, clock.Now()) << id;
     }
 }
 

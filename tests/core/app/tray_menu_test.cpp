@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/app_texts.h"
-#include "core/app/tray_dlg_fixture.h"
+#include "core/app/main_window_fixture.h"
 
 namespace harukopier::app {
 namespace {
@@ -25,7 +25,7 @@ std::vector<std::string> Describe(const std::vector<MenuItem>& items) {
     return lines;
 }
 
-TEST_F(TrayDlgTest, OnlyTheRightButtonOpensTheMenu) {
+TEST_F(MainWindowTest, OnlyTheRightButtonOpensTheMenu) {
     for (const int message : {tray_mouse::kMove, tray_mouse::kLeftButtonDown, tray_mouse::kLeftButtonUp,
                               tray_mouse::kLeftButtonDoubleClick, tray_mouse::kRightButtonUp, 0}) {
         dlg.OnTrayNotify(message);
@@ -35,7 +35,7 @@ TEST_F(TrayDlgTest, OnlyTheRightButtonOpensTheMenu) {
     EXPECT_EQ(front.menus.size(), 1U);
 }
 
-TEST_F(TrayDlgTest, MenuHasItsItemsInOrderWithActiveCoursesCheckedAsStoredNow) {
+TEST_F(MainWindowTest, MenuHasItsItemsInOrderWithActiveCoursesCheckedAsStoredNow) {
     world.Set(CourseOf('A'), {{key::kAction, "1"}});
     world.Set(CourseOf('C'), {{key::kAction, "1"}});
     world.Set(CourseOf('F'), {{key::kAction, "2"}});
@@ -64,7 +64,7 @@ TEST_F(TrayDlgTest, MenuHasItsItemsInOrderWithActiveCoursesCheckedAsStoredNow) {
     EXPECT_TRUE(front.menus[1][6].checked);
 }
 
-TEST_F(TrayDlgTest, CommandsReachTheirHandlers) {
+TEST_F(MainWindowTest, CommandsReachTheirHandlers) {
     front.menuChoices = {kCommandAbout};
     dlg.OnTrayNotify(tray_mouse::kRightButtonDown);
     EXPECT_EQ(front.versionBoxes, std::vector<std::string>{"Harukopier Version 1.04"});
@@ -87,7 +87,7 @@ struct ExitCase {
     bool ends;
 };
 
-TEST_F(TrayDlgTest, ExitAsksAndEndsUnlessTheAnswerIsNo) {
+TEST_F(MainWindowTest, ExitAsksAndEndsUnlessTheAnswerIsNo) {
     const ExitCase cases[] = {{"No", BoxAnswer::No, false}, {"Yes", BoxAnswer::Yes, true}};
     for (const ExitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,23 +109,23 @@ TEST_F(TrayDlgTest, ExitAsksAndEndsUnlessTheAnswerIsNo) {
     }
 }
 
-TEST_F(TrayDlgTest, DestroyRemovesTheIconAndStopsEveryTimer) {
+TEST_F(MainWindowTest, DestroyRemovesTheIconAndStopsEveryTimer) {
     world.Set(CourseOf('D'), {{key::kAction, "1"}});
-    dlg.OnInitDialog();
+    dlg.Start();
     ASSERT_TRUE(front.IsArmed(4));
     dlg.OnDestroy();
     EXPECT_FALSE(front.trayIconShown);
     EXPECT_TRUE(front.armed.empty());
 }
 
-class CourseDialogTest : public TrayDlgTest {
+class CourseDialogTest : public MainWindowTest {
 protected:
     void SetUp() override {
-        TrayDlgTest::SetUp();
+        MainWindowTest::SetUp();
         for (const char letter : {'A', 'B'}) {
             world.Set(CourseOf(letter), {{key::kAction, "1"}});
         }
-        dlg.OnInitDialog();
+        dlg.Start();
         front.calls.clear();
     }
 };

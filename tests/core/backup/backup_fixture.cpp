@@ -70,7 +70,7 @@ BackupTest::BackupTest() {
     store = std::make_unique<settings::ProfileStore>(SettingsFile());
     log = std::make_unique<RunLog>(LogFile());
     engine = std::make_unique<BackupEngine>(*store, *log, clock);
-    context.m_now = Tick(7, 8, 9);
+    context.now = Tick(7, 8, 9);
 }
 
 platform::TimeValue BackupTest::MachineNow() {
@@ -91,10 +91,10 @@ platform::TimeValue BackupTest::Tick(int hour, int minute, int second, int day) 
 void BackupTest::SetFolderCourse(std::string_view section, const std::string& source,
                                  const std::string& destination) {
     namespace key = settings::key;
-    ASSERT_TRUE(store->WriteProfileInt(section, key::kSourceIsFiles, 0).ok());
-    ASSERT_TRUE(store->WriteProfileInt(section, key::kSourceIsFolder, 1).ok());
-    ASSERT_TRUE(store->WriteProfileString(section, key::kSource, source).ok());
-    ASSERT_TRUE(store->WriteProfileString(section, key::kDestination, destination).ok());
+    ASSERT_TRUE(store->SetInt(section, key::kSourceIsFiles, 0).ok());
+    ASSERT_TRUE(store->SetInt(section, key::kSourceIsFolder, 1).ok());
+    ASSERT_TRUE(store->SetString(section, key::kSource, source).ok());
+    ASSERT_TRUE(store->SetString(section, key::kDestination, destination).ok());
 }
 
 void BackupTest::SetFileCourse(std::string_view section, const std::vector<std::string>& files,
@@ -104,23 +104,23 @@ void BackupTest::SetFileCourse(std::string_view section, const std::vector<std::
     for (const auto& file : files) {
         list += (list.empty() ? "" : std::string(settings::kListSeparator)) + file;
     }
-    ASSERT_TRUE(store->WriteProfileInt(section, key::kSourceIsFiles, 1).ok());
-    ASSERT_TRUE(store->WriteProfileInt(section, key::kSourceIsFolder, 0).ok());
-    ASSERT_TRUE(store->WriteProfileString(section, key::kSource, list).ok());
-    ASSERT_TRUE(store->WriteProfileString(section, key::kDestination, destination).ok());
+    ASSERT_TRUE(store->SetInt(section, key::kSourceIsFiles, 1).ok());
+    ASSERT_TRUE(store->SetInt(section, key::kSourceIsFolder, 0).ok());
+    ASSERT_TRUE(store->SetString(section, key::kSource, list).ok());
+    ASSERT_TRUE(store->SetString(section, key::kDestination, destination).ok());
 }
 
 void BackupTest::SetCountLimit(std::string_view section, int limit) {
-    ASSERT_TRUE(store->WriteProfileInt(section, settings::key::kCountLimitOn, 1).ok());
-    ASSERT_TRUE(store->WriteProfileString(section, settings::key::kCountLimit, std::to_string(limit)).ok());
+    ASSERT_TRUE(store->SetInt(section, settings::key::kCountLimitOn, 1).ok());
+    ASSERT_TRUE(store->SetString(section, settings::key::kCountLimit, std::to_string(limit)).ok());
 }
 
 void BackupTest::SetForceFlag(int value) {
-    ASSERT_TRUE(store->WriteProfileInt(settings::kRootSection, settings::kForceFlagKey, value).ok());
+    ASSERT_TRUE(store->SetInt(settings::kRootSection, settings::kForceFlagKey, value).ok());
 }
 
 int BackupTest::ForceFlag() const {
-    return store->GetProfileInt(settings::kRootSection, settings::kForceFlagKey, -1);
+    return store->GetInt(settings::kRootSection, settings::kForceFlagKey, -1);
 }
 
 std::string BackupTest::DestinationValue(std::string_view relative) const {

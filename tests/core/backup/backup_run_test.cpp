@@ -48,7 +48,7 @@ protected:
     fs::path FirstCopy() { return dir / "dst" / CopyFolders("dst").front(); }
 
     std::string RecordedText(std::string_view key) const {
-        return store->GetProfileString("KobexProf A", key, "<absent>");
+        return store->GetString("KobexProf A", key, "<absent>");
     }
 };
 
@@ -67,7 +67,7 @@ TEST_F(RunBackupTest, FirstRunCopiesTheTreeIntoATimeStampedCopyFolder) {
     EXPECT_EQ(ReadFileBytes(copy / "sub/deep/c.txt"), "c");
     EXPECT_TRUE(fs::is_directory(copy / "empty"));
     EXPECT_FALSE(fs::exists(copy / "src"));
-    EXPECT_EQ(context.m_runMarkers[0], "a");
+    EXPECT_EQ(context.runMarkers[0], "a");
     EXPECT_THAT(LogText(), HasSubstr("KobexProf A: 完了、コピーフォルダー " + report.copyFolder +
                                      "、コピーしたファイル 3 件、失敗 0 件、所要 "));
 }
@@ -98,20 +98,20 @@ TEST_F(RunBackupTest, ScheduledRunOfAnUnchangedSourceDoesNothing) {
     SetForceFlag(1);
     const std::string settingsBefore = ReadFileBytes(SettingsFile());
     const std::string logBefore = LogText();
-    context.m_now = Tick(8, 0, 0);
-    context.m_runMarkers[0] = "x";
+    context.now = Tick(8, 0, 0);
+    context.runMarkers[0] = "x";
     EXPECT_EQ(Run().result, RunResult::Unchanged);
     EXPECT_EQ(CopyFolders("dst").size(), 1U);
     EXPECT_EQ(ReadFileBytes(SettingsFile()), settingsBefore);
     EXPECT_EQ(LogText(), logBefore);
-    EXPECT_EQ(context.m_runMarkers[0], "x");
+    EXPECT_EQ(context.runMarkers[0], "x");
 }
 
 TEST_F(RunBackupTest, ForcedRunCopiesAnUnchangedSourceAndSetsTheFlag) {
     MakeSourceTree();
     ASSERT_EQ(Run().result, RunResult::Completed);
     SetForceFlag(0);
-    context.m_now = Tick(8, 0, 0);
+    context.now = Tick(8, 0, 0);
     EXPECT_EQ(Run().result, RunResult::Completed);
     EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20240305070809", "KobexA20240305080000"));
     EXPECT_EQ(ForceFlag(), 1);
@@ -141,12 +141,12 @@ TEST_P(EditedSourceTest, ScheduledRunSeesContentsWrittenIntoAnExistingFile) {
     WriteFileBytes(dir / c.edited, "edited");
     SetLastWrite(dir / c.edited, kOld + 9000);
     ASSERT_EQ(platform::InspectEntry(dir.Utf8("src")).value().lastWrite, folderTime);
-    context.m_now = Tick(7, 30, 0);
+    context.now = Tick(7, 30, 0);
     const RunReport report = Run();
     ASSERT_EQ(report.result, RunResult::Completed);
     EXPECT_EQ(ReadFileBytes(platform::PathFromUtf8(report.copyFolder) / c.inCopy), "edited");
     SetForceFlag(1);
-    context.m_now = Tick(8, 0, 0);
+    context.now = Tick(8, 0, 0);
     EXPECT_EQ(Run().result, RunResult::Unchanged);
 }
 
@@ -180,17 +180,17 @@ TEST_F(RunBackupTest, OneListedPathWithoutSeparatorIsCopied) {
 
 TEST_F(RunBackupTest, RunMarkerRefusesASecondRunAndIsReleasedInLowerCase) {
     MakeSourceTree();
-    context.m_runMarkers[0] = "KobexProf A";
+    context.runMarkers[0] = "KobexProf A";
     EXPECT_EQ(Run().result, RunResult::AlreadyRunning);
     EXPECT_THAT(CopyFolders("dst"), IsEmpty());
     EXPECT_FALSE(HasRecordedTime());
-    EXPECT_EQ(context.m_runMarkers[0], "KobexProf A");
+    EXPECT_EQ(context.runMarkers[0], "KobexProf A");
     EXPECT_THAT(LogText(),
                 HasSubstr("KobexProf A: このコースのバックアップが実行中のため、重ねては実行しません"));
 
-    context.m_runMarkers[0] = "A";  // anything but the section name lets the run go ahead
+    context.runMarkers[0] = "A";  // anything but the section name lets the run go ahead
     EXPECT_EQ(Run().result, RunResult::Completed);
-    EXPECT_EQ(context.m_runMarkers[0], "a");
+    EXPECT_EQ(context.runMarkers[0], "a");
 }
 
 TEST_F(RunBackupTest, EachCourseUsesItsOwnMarkerAndLetter) {
@@ -198,8 +198,8 @@ TEST_F(RunBackupTest, EachCourseUsesItsOwnMarkerAndLetter) {
     SetFolderCourse("KobexProf G", dir.Utf8("src"), DestinationValue("dst"));
     EXPECT_EQ(Run("KobexProf G").result, RunResult::Completed);
     EXPECT_THAT(CopyFolders("dst", 'G'), ElementsAre("KobexG20240305070809"));
-    EXPECT_EQ(context.m_runMarkers[6], "g");
-    EXPECT_EQ(context.m_runMarkers[0], "");
+    EXPECT_EQ(context.runMarkers[6], "g");
+    EXPECT_EQ(context.runMarkers[0], "");
 }
 
 TEST_F(RunBackupTest, AnUnknownSectionRunsWithoutAMarker) {
@@ -208,19 +208,19 @@ TEST_F(RunBackupTest, AnUnknownSectionRunsWithoutAMarker) {
     // Key names match without case, section names too: the same profile is read.
     EXPECT_EQ(Run("kobexprof a").result, RunResult::Completed);
     EXPECT_THAT(CopyFolders("dst", 'a'), ElementsAre("Kobexa20240305070809"));
-    for (const auto& marker : context.m_runMarkers) {
+    for (const auto& marker : context.runMarkers) {
         EXPECT_EQ(marker, "");
     }
 }
 
 TEST_F(RunBackupTest, RecordedTimeThatCannotBeConvertedStopsTheRunBeforeAnything) {
     MakeSourceTree();
-    ASSERT_TRUE(store->WriteProfileString("KobexProf A", "_yEar", "5000").ok());
+    ASSERT_TRUE(store->SetString("KobexProf A", "_yEar", "5000").ok());
     SetForceFlag(0);
     EXPECT_EQ(Run().result, RunResult::RecordedTimeInvalid);
     EXPECT_THAT(CopyFolders("dst"), IsEmpty());
     EXPECT_EQ(ForceFlag(), 0);
-    EXPECT_EQ(context.m_runMarkers[0], "");
+    EXPECT_EQ(context.runMarkers[0], "");
     EXPECT_THAT(LogText(), HasSubstr("KobexProf A: 記録されたバックアップ元の時刻を日時に変換できません"));
 }
 
@@ -252,17 +252,16 @@ TEST_F(RunBackupTest, SourcesThatHoldNothingToCopyCreateAndRemoveNothing) {
                           Case{"missing source folder", 0, 1, dir.Utf8("nothing")},
                           Case{"relative source folder", 0, 1, "emptysrc"}}) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(store->WriteProfileInt("KobexProf A", settings::key::kSourceIsFiles, c.files).ok());
-        ASSERT_TRUE(store->WriteProfileInt("KobexProf A", settings::key::kSourceIsFolder, c.folder).ok());
-        ASSERT_TRUE(store->WriteProfileString("KobexProf A", settings::key::kSource, c.source).ok());
+        ASSERT_TRUE(store->SetInt("KobexProf A", settings::key::kSourceIsFiles, c.files).ok());
+        ASSERT_TRUE(store->SetInt("KobexProf A", settings::key::kSourceIsFolder, c.folder).ok());
+        ASSERT_TRUE(store->SetString("KobexProf A", settings::key::kSource, c.source).ok());
         ASSERT_TRUE(
-            store->WriteProfileString("KobexProf A", settings::key::kDestination, DestinationValue("dst"))
-                .ok());
+            store->SetString("KobexProf A", settings::key::kDestination, DestinationValue("dst")).ok());
         SetCountLimit("KobexProf A", 1);
         EXPECT_EQ(Run().result, RunResult::SourceUnavailable);
         EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20200101000000"));
         EXPECT_FALSE(HasRecordedTime());
-        EXPECT_EQ(context.m_runMarkers[0], "a");
+        EXPECT_EQ(context.runMarkers[0], "a");
     }
     EXPECT_THAT(LogText(), HasSubstr("KobexProf A: バックアップ元のフォルダー \"" + dir.Utf8("nothing") +
                                      "\" が見つかりません。バックアップしませんでした"));
@@ -290,14 +289,14 @@ TEST_F(RunBackupTest, AListedLinkIsBackedUpByTheContentsOfItsFile) {
     WriteFileBytes(dir / "src/sub/b.txt", "edited");
     SetLastWrite(dir / "src/sub/b.txt", Later());
     SetForceFlag(1);
-    context.m_now = Tick(8, 0, 0);
+    context.now = Tick(8, 0, 0);
     report = Run();
     ASSERT_EQ(report.result, RunResult::Completed) << LogText();
     EXPECT_EQ(ReadFileBytes(platform::PathFromUtf8(report.copyFolder) / "link.txt"), "edited");
 
     // Inside a folder tree a link is still recreated, never followed.
     SetFolderCourse("KobexProf A", dir.Utf8("tree"), DestinationValue("dst"));
-    context.m_now = Tick(9, 0, 0);
+    context.now = Tick(9, 0, 0);
     SetForceFlag(0);
     report = Run();
     ASSERT_EQ(report.result, RunResult::Completed) << LogText();
@@ -340,11 +339,11 @@ TEST_F(RunBackupTest, EveryCombinationOfTheSourceKeys) {
                                             dir.Utf8("src/sub/deep/c.txt")
                                   : std::string(c.value) == "one file" ? dir.Utf8("src/a.txt")
                                                                        : dir.Utf8("src");
-        ASSERT_TRUE(store->WriteProfileInt("KobexProf A", settings::key::kSourceIsFiles, c.files).ok());
-        ASSERT_TRUE(store->WriteProfileInt("KobexProf A", settings::key::kSourceIsFolder, c.folder).ok());
-        ASSERT_TRUE(store->WriteProfileString("KobexProf A", settings::key::kSource, value).ok());
+        ASSERT_TRUE(store->SetInt("KobexProf A", settings::key::kSourceIsFiles, c.files).ok());
+        ASSERT_TRUE(store->SetInt("KobexProf A", settings::key::kSourceIsFolder, c.folder).ok());
+        ASSERT_TRUE(store->SetString("KobexProf A", settings::key::kSource, value).ok());
         SetForceFlag(0);
-        context.m_now = Tick(10, ++minute, 0);
+        context.now = Tick(10, ++minute, 0);
         const RunReport report = Run();
         EXPECT_EQ(report.result, c.result) << LogText();
         EXPECT_EQ(report.filesCopied, static_cast<int>(c.inCopy.size()));

@@ -233,7 +233,7 @@ TEST_F(BadInputTest, ASymbolicLinkLoopInTheSource) {
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Copy(report) / "sub/loop")));
     // The unchanged test walks the same tree without following the links.
     SetForceFlag(1);
-    context.m_now = Tick(8, 0, 0);
+    context.now = Tick(8, 0, 0);
     EXPECT_EQ(Run().result, RunResult::Unchanged);
 }
 
@@ -273,7 +273,7 @@ TEST_F(BadInputTest, NamesThatShiftJisCannotHold) {
         EXPECT_EQ(ReadFileBytes(Copy(report) / platform::PathFromUtf8(name)), name);
     }
     SetFolderCourse("KobexProf A", dir.Utf8("src"), DestinationValue("dst"));
-    context.m_now = Tick(9, 0, 0);
+    context.now = Tick(9, 0, 0);
     report = Run();
     ASSERT_EQ(report.result, RunResult::Completed) << LogText();
     EXPECT_EQ(ReadFileBytes(Copy(report) / platform::PathFromUtf8("Ελλάδα😀/" + names[1])), names[1]);

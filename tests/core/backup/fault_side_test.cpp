@@ -131,7 +131,7 @@ TEST_F(FaultSideTest, ADestinationFailureStopsTheCopyAndTheNextRunMakesAFullCopy
 
     // Room again: the next scheduled run copies everything and only then prunes.
     SetForceFlag(1);
-    context.m_now = Tick(8, 0, 0);
+    context.now = Tick(8, 0, 0);
     const RunReport report = Run();
     ASSERT_EQ(report.result, RunResult::Completed) << LogText();
     EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20240305080000"));

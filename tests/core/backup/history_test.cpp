@@ -85,7 +85,7 @@ TEST_F(HistoryTest, CountLimitOffRemovesNothing) {
     for (int day = 1; day <= 4; ++day) {
         MakeOldCopy("KobexA" + Stamp(day));
     }
-    ASSERT_TRUE(store->WriteProfileString("KobexProf A", settings::key::kCountLimit, "1").ok());
+    ASSERT_TRUE(store->SetString("KobexProf A", settings::key::kCountLimit, "1").ok());
     ASSERT_EQ(Run().result, RunResult::Completed);
     EXPECT_EQ(CopyFolders("dst").size(), 5U);
 }
@@ -94,7 +94,7 @@ TEST_F(HistoryTest, MissingCountKeyRemovesNothingAndSaysWhy) {
     for (int day = 1; day <= 4; ++day) {
         MakeOldCopy("KobexA" + Stamp(day));
     }
-    ASSERT_TRUE(store->WriteProfileInt("KobexProf A", settings::key::kCountLimitOn, 1).ok());
+    ASSERT_TRUE(store->SetInt("KobexProf A", settings::key::kCountLimitOn, 1).ok());
     ASSERT_EQ(Run().result, RunResult::Completed);
     EXPECT_EQ(CopyFolders("dst").size(), 5U);
     EXPECT_THAT(LogText(),
@@ -307,7 +307,7 @@ TEST_F(HistoryTest, ACopyLeavesTheHistoryUnderAnotherNameBeforeItIsDeleted) {
     EXPECT_FALSE(fs::exists(dir / "dst" / ("KobexA" + Stamp(1))));
 
     // The course's next run removes the remains, and only its own.
-    context.m_now = Tick(8, 0, 0);
+    context.now = Tick(8, 0, 0);
     ASSERT_EQ(Run().result, RunResult::Completed) << LogText();
     EXPECT_THAT(CopyFolders("dst"),
                 ElementsAre("KobexA20240101120000.removing.keep", "KobexA20240305080000"));

@@ -69,7 +69,7 @@ TEST_F(MendedFaultTest, ADestinationThatAppearsLaterIsBackedUpByTheNextScheduled
                                      "\" がフォルダーではありません"));
     fs::create_directories(dir / "dst");
     SetForceFlag(1);
-    context.m_now = Tick(9, 0, 0);
+    context.now = Tick(9, 0, 0);
     const RunReport report = Run();
     EXPECT_EQ(report.result, RunResult::Completed);
     EXPECT_EQ(report.filesCopied, 2);
@@ -82,10 +82,10 @@ TEST_F(MendedFaultTest, AChangedSourceIsStillCopiedAfterARunWithoutDestination) 
     SetLastWrite(dir / "src/sub/b.txt", Later());
     fs::rename(dir / "dst", dir / "unplugged");
     SetForceFlag(1);
-    context.m_now = Tick(8, 0, 0);
+    context.now = Tick(8, 0, 0);
     EXPECT_EQ(Run().result, RunResult::CopyFolderFailed);
     fs::rename(dir / "unplugged", dir / "dst");
-    context.m_now = Tick(9, 0, 0);
+    context.now = Tick(9, 0, 0);
     const RunReport report = Run();
     ASSERT_EQ(report.result, RunResult::Completed);
     EXPECT_EQ(ReadFileBytes(platform::PathFromUtf8(report.copyFolder) / "sub/b.txt"), "changed");
@@ -144,7 +144,7 @@ TEST_P(DestinationInSourceTest, TheRunsOwnCopiesAreNeitherCopiedNorCountedAsChan
     SetFolderCourse("KobexProf A", dir.Utf8("src"), DestinationValue(destination));
     SetForceFlag(0);
     for (int run = 0; run < 2; ++run) {
-        context.m_now = Tick(10, run, 0);
+        context.now = Tick(10, run, 0);
         const RunReport report = Run();
         ASSERT_EQ(report.result, RunResult::Completed);
         for (const auto& [path, what] : Snapshot(platform::PathFromUtf8(report.copyFolder))) {
@@ -155,7 +155,7 @@ TEST_P(DestinationInSourceTest, TheRunsOwnCopiesAreNeitherCopiedNorCountedAsChan
     }
     EXPECT_EQ(CopyFolders(destination).size(), 2U);
     SetForceFlag(1);
-    context.m_now = Tick(11, 0, 0);
+    context.now = Tick(11, 0, 0);
     EXPECT_EQ(Run().result, RunResult::Unchanged);
 }
 
@@ -167,7 +167,7 @@ TEST_F(MendedFaultTest, AFileCourseWhoseDestinationIsTheWatchedFolderIsNotAlways
     SetCountLimit("KobexProf A", 2);
     ASSERT_EQ(Run().result, RunResult::Completed);
     SetForceFlag(1);
-    context.m_now = Tick(8, 0, 0);
+    context.now = Tick(8, 0, 0);
     EXPECT_EQ(Run().result, RunResult::Unchanged);
     WriteFileBytes(dir / "src/a.txt", "edited");
     SetLastWrite(dir / "src/a.txt", Later());
@@ -190,7 +190,7 @@ TEST_F(MendedFaultTest, DeepFoldersAreCopiedAndTheirChangesSeen) {
     WriteFileBytes(deep / "far.txt", "farther");
     SetLastWrite(deep / "far.txt", Later());
     SetForceFlag(1);
-    context.m_now = Tick(8, 0, 0);
+    context.now = Tick(8, 0, 0);
     report = Run();
     ASSERT_EQ(report.result, RunResult::Completed);
     EXPECT_EQ(ReadFileBytes(platform::PathFromUtf8(report.copyFolder) / relative), "farther");

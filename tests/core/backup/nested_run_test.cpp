@@ -44,10 +44,10 @@ TEST_F(NestedRunTest, AnotherCourseCompletesInsideAndTheSameCourseIsRefused) {
     pump.OnEvent([&](int call) {
         if (call == 7) {
             // A tick sets the tick time anew and starts course B, then course A again.
-            context.m_now = Tick(7, 9, 0);
+            context.now = Tick(7, 9, 0);
             nested.push_back(engine->RunBackup(context, "KobexProf B"));
-            EXPECT_EQ(context.m_runMarkers[0], "KobexProf A");
-            EXPECT_EQ(context.m_runMarkers[1], "b");
+            EXPECT_EQ(context.runMarkers[0], "KobexProf A");
+            EXPECT_EQ(context.runMarkers[1], "b");
             nested.push_back(engine->RunBackup(context, "KobexProf A"));
         }
     });
@@ -64,8 +64,8 @@ TEST_F(NestedRunTest, AnotherCourseCompletesInsideAndTheSameCourseIsRefused) {
     EXPECT_THAT(CopyFolders("dst", 'B'), ElementsAre("KobexB20240305070900"));
     EXPECT_EQ(Snapshot(dir / "dst/KobexA20240305070809").size(), Snapshot(dir / "src/a").size());
     EXPECT_EQ(ReadFileBytes(dir / "dst/KobexB20240305070900/sub2/f3"), "b3");
-    EXPECT_EQ(context.m_runMarkers[0], "a");
-    EXPECT_EQ(context.m_runMarkers[1], "b");
+    EXPECT_EQ(context.runMarkers[0], "a");
+    EXPECT_EQ(context.runMarkers[1], "b");
     EXPECT_TRUE(HasRecordedTime("KobexProf A"));
     EXPECT_TRUE(HasRecordedTime("KobexProf B"));
 }
@@ -76,7 +76,7 @@ TEST_F(NestedRunTest, ANestedRunOfAnotherCourseMayItselfHandOnEvents) {
     pump.OnEvent([&](int) {
         ++depth;
         deepest = std::max(deepest, depth);
-        if (depth == 1 && context.m_runMarkers[1] != "KobexProf B" && context.m_runMarkers[1] != "b") {
+        if (depth == 1 && context.runMarkers[1] != "KobexProf B" && context.runMarkers[1] != "b") {
             EXPECT_EQ(engine->RunBackup(context, "KobexProf B").result, RunResult::Completed);
         }
         --depth;
@@ -90,7 +90,7 @@ TEST_F(NestedRunTest, ANestedRunWithTheSameDestinationLeavesTheOuterPartialCopyA
     SetCountLimit("KobexProf B", 1);
     pump.OnEvent([&](int call) {
         if (call == 3) {
-            context.m_now = Tick(7, 10, 0);
+            context.now = Tick(7, 10, 0);
             EXPECT_EQ(engine->RunBackup(context, "KobexProf B").result, RunResult::Completed);
             EXPECT_TRUE(fs::is_directory(dir / "dst/KobexA20240305070809.partial"));
         }

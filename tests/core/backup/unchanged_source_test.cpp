@@ -42,7 +42,7 @@ protected:
     // A run at the moment `at`: the program's clock and the tick time both.
     RunReport RunAt(platform::TimeValue at) {
         clock.Set(at);
-        context.m_now = at;
+        context.now = at;
         return Run();
     }
     // A scheduled run (force flag 1) at `at`.
@@ -53,7 +53,7 @@ protected:
 
     fs::path CopyOf(const RunReport& report) const { return platform::PathFromUtf8(report.copyFolder); }
     std::string Unreadable() const {
-        return store->GetProfileString("KobexProf A", settings::key::kUnreadable, "<absent>");
+        return store->GetString("KobexProf A", settings::key::kUnreadable, "<absent>");
     }
 
     const platform::TimeValue start;
@@ -235,7 +235,7 @@ TEST_F(UnchangedSourceTest, TheProgramsOwnFilesInTheSourceAreCopiedButNoChange) 
         SetLastWrite(own.empty() ? config : config / own, at + 10);
         at += 60;
         clock.Set(at);
-        context.m_now = at;
+        context.now = at;
         EXPECT_EQ(Run().result, RunResult::Unchanged);
     }
     SetLastWrite(dir / "src/sub/c.txt", at + 10);
@@ -244,7 +244,7 @@ TEST_F(UnchangedSourceTest, TheProgramsOwnFilesInTheSourceAreCopiedButNoChange) 
 
 // Both source kinds chosen: the test looks at the list and at the folder.
 TEST_F(UnchangedSourceTest, BothSourceKindsAreEachTested) {
-    ASSERT_TRUE(store->WriteProfileInt("KobexProf A", settings::key::kSourceIsFiles, 1).ok());
+    ASSERT_TRUE(store->SetInt("KobexProf A", settings::key::kSourceIsFiles, 1).ok());
     ASSERT_EQ(RunAt(start).result, RunResult::CompletedWithFailures);  // the folder as a listed file
     EXPECT_EQ(ScheduledAt(start + 60), RunResult::Unchanged);
     WriteFileBytes(dir / "src/sub/c.txt", "deep edit");
@@ -287,7 +287,7 @@ protected:
     RunReport UnprivilegedRunAt(platform::TimeValue at, int forceFlag = 1) {
         SetForceFlag(forceFlag);
         clock.Set(at);
-        context.m_now = at;
+        context.now = at;
 #ifdef _WIN32
         return Run();
 #else
@@ -342,7 +342,7 @@ TEST_F(UnreadableFileTest, AFileThatVanishedStopsCounting) {
     m_locked = false;
     fs::remove(dir / "src/locked.txt");
     clock.Set(start + 60);
-    context.m_now = start + 60;
+    context.now = start + 60;
     SetForceFlag(1);
     EXPECT_EQ(Run().result, RunResult::Unchanged);
 }

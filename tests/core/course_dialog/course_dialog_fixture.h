@@ -15,8 +15,8 @@
 #include "fakes/test_support.h"
 #include "platform/path_text.h"
 #include "settings/profile_store.h"
-#include "ui/course_dialog/cinidia.h"
 #include "ui/course_dialog/control_ids.h"
+#include "ui/course_dialog/course_dialog.h"
 
 namespace harukopier::testing {
 
@@ -26,21 +26,19 @@ class CourseDialogTest : public ::testing::Test {
 protected:
     static constexpr std::string_view kSection = "KobexProf A";
 
-    ui::CInidia& Open(std::string course = "A") {
-        m_dialog = std::make_unique<ui::CInidia>(m_store, m_clock, m_view, std::move(course));
-        m_dialog->OnInitDialog();
+    ui::CourseDialog& Open(std::string course = "A") {
+        m_dialog = std::make_unique<ui::CourseDialog>(m_store, m_clock, m_view, std::move(course));
+        m_dialog->Start();
         return *m_dialog;
     }
-    ui::CInidia& dialog() { return *m_dialog; }
+    ui::CourseDialog& dialog() { return *m_dialog; }
 
-    void StoreInt(std::string_view key, int value) {
-        ASSERT_TRUE(m_store.WriteProfileInt(kSection, key, value).ok());
-    }
+    void StoreInt(std::string_view key, int value) { ASSERT_TRUE(m_store.SetInt(kSection, key, value).ok()); }
     void StoreText(std::string_view key, std::string_view value) {
-        ASSERT_TRUE(m_store.WriteProfileString(kSection, key, value).ok());
+        ASSERT_TRUE(m_store.SetString(kSection, key, value).ok());
     }
     std::string StoredText(std::string_view key) const {
-        return m_store.GetProfileString(kSection, key, "<absent>");
+        return m_store.GetString(kSection, key, "<absent>");
     }
 
     void Click(int id) { m_view.Click(*m_dialog, id); }
@@ -75,7 +73,7 @@ protected:
     settings::ProfileStore m_store{m_dir / "Harukopier.INI"};
     FakeClock m_clock;
     FakeCourseDialogView m_view;
-    std::unique_ptr<ui::CInidia> m_dialog;
+    std::unique_ptr<ui::CourseDialog> m_dialog;
 };
 
 }  // namespace harukopier::testing

@@ -229,8 +229,8 @@ TEST_F(CourseDialogLoad, KeysSetFromTheValueShowAnyNonzeroAsOnAndRadiosIndepende
 }
 
 TEST_F(CourseDialogLoad, OtherCoursesSectionsAreNotRead) {
-    ASSERT_TRUE(m_store.WriteProfileInt("KobexProf B", key::kAction, 1).ok());
-    ASSERT_TRUE(m_store.WriteProfileString("KobexProf B", key::kCountLimit, "900").ok());
+    ASSERT_TRUE(m_store.SetInt("KobexProf B", key::kAction, 1).ok());
+    ASSERT_TRUE(m_store.SetString("KobexProf B", key::kCountLimit, "900").ok());
     Open("A");
     EXPECT_FALSE(m_view.IsChecked(id::kTimerStartCheck));
     EXPECT_EQ(m_view.SelectedItem(id::kCountList), "100");
@@ -250,7 +250,7 @@ TEST_F(CourseDialogLoad, DataExchangeRulesInBothDirections) {
     m_view.SetChecked(id::kIntervalCheck, true);
     m_view.SetListSelection(id::kCountList, 3);
     m_view.SetListSelection(id::kHourList, 5);
-    m_dialog->DoDataExchange(ui::CInidia::Exchange::Load);
+    m_dialog->DoDataExchange(ui::CourseDialog::Exchange::Load);
     EXPECT_EQ(m_view.Text(id::kSourceList), "");
     EXPECT_FALSE(m_view.IsChecked(id::kIntervalCheck));
     EXPECT_EQ(m_view.SelectedItem(id::kCountList), "4");
@@ -259,11 +259,11 @@ TEST_F(CourseDialogLoad, DataExchangeRulesInBothDirections) {
     // Store: a check gives 1 when on and 0 when off.
     m_view.SetChecked(id::kIntervalCheck, true);
     m_view.SetChecked(id::kDayCheck, true);
-    m_dialog->DoDataExchange(ui::CInidia::Exchange::Store);
+    m_dialog->DoDataExchange(ui::CourseDialog::Exchange::Store);
     EXPECT_EQ(m_dialog->byInterval(), 1);
     EXPECT_EQ(m_dialog->byDay(), 1);
     m_view.SetChecked(id::kDayCheck, false);
-    m_dialog->DoDataExchange(ui::CInidia::Exchange::Store);
+    m_dialog->DoDataExchange(ui::CourseDialog::Exchange::Store);
     EXPECT_EQ(m_dialog->byDay(), 0);
 }
 

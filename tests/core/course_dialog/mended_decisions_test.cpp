@@ -154,8 +154,8 @@ TEST_F(CourseDialogMended, SaveIntoAMissingFolderIsReportedAndCreatesNothing) {
     const fs::path missing = m_dir / "missing" / "Harukopier.INI";
     settings::ProfileStore store(missing);
     FakeCourseDialogView view;
-    ui::CInidia dialog(store, m_clock, view, "C");
-    dialog.OnInitDialog();
+    ui::CourseDialog dialog(store, m_clock, view, "C");
+    dialog.Start();
     view.answers.push_back(ui::MessageAnswer::Yes);
     view.Click(dialog, id::kSaveButton);
     ASSERT_EQ(view.messages.size(), 2U);

@@ -210,8 +210,8 @@ TEST_F(CourseDialogSave, WeekdayAndHourAreStoredAsNumbers) {
         m_view.ChooseItem(id::kWeekdayList, c.weekday);
         m_view.ChooseItem(id::kHourList, c.hour);
         SaveWithYes();
-        EXPECT_EQ(m_store.GetProfileInt(kSection, key::kWeekday, -1), c.storedWeekday) << c.weekday;
-        EXPECT_EQ(m_store.GetProfileInt(kSection, key::kHour, -1), c.storedHour) << c.hour;
+        EXPECT_EQ(m_store.GetInt(kSection, key::kWeekday, -1), c.storedWeekday) << c.weekday;
+        EXPECT_EQ(m_store.GetInt(kSection, key::kHour, -1), c.storedHour) << c.hour;
     }
 }
 
@@ -231,14 +231,14 @@ TEST_F(CourseDialogSave, ActiveCourseWithItsSourceKindSwitchedIsStoredEmpty) {
 }
 
 TEST_F(CourseDialogSave, OtherSectionsRecordedTimesAndForceFlagStayUntouched) {
-    ASSERT_TRUE(m_store.WriteProfileInt("Kobex_root", "flag", 1).ok());
-    ASSERT_TRUE(m_store.WriteProfileString("KobexProf B", key::kCountLimit, "900").ok());
+    ASSERT_TRUE(m_store.SetInt("Kobex_root", "flag", 1).ok());
+    ASSERT_TRUE(m_store.SetString("KobexProf B", key::kCountLimit, "900").ok());
     ASSERT_TRUE(settings::WriteTimeGroup(m_store, kSection, settings::kRecordedSourceKeys, 1000000000).ok());
     const auto recorded = settings::ReadTimeFields(m_store, kSection, settings::kRecordedSourceKeys);
     Open();
     SaveWithYes();
-    EXPECT_EQ(m_store.GetProfileInt("Kobex_root", "flag", -1), 1);
-    EXPECT_EQ(m_store.GetProfileString("KobexProf B", key::kCountLimit), "900");
+    EXPECT_EQ(m_store.GetInt("Kobex_root", "flag", -1), 1);
+    EXPECT_EQ(m_store.GetString("KobexProf B", key::kCountLimit), "900");
     EXPECT_EQ(settings::ReadTimeFields(m_store, kSection, settings::kRecordedSourceKeys), recorded);
     EXPECT_EQ(StoredText("yEar"), "2004");
 }

@@ -39,11 +39,11 @@ void BackupWorld::SetTime(const settings::Course& course, const settings::TimeKe
 }
 
 int BackupWorld::Int(const settings::Course& course, std::string_view key) const {
-    return store.GetProfileInt(course.section, key, -999);
+    return store.GetInt(course.section, key, -999);
 }
 
 int BackupWorld::ForceFlag() const {
-    return store.GetProfileInt(settings::kRootSection, settings::kForceFlagKey, -999);
+    return store.GetInt(settings::kRootSection, settings::kForceFlagKey, -999);
 }
 
 fs::path BackupWorld::Destination(const settings::Course& course) const {

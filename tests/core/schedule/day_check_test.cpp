@@ -38,7 +38,7 @@ protected:
     }
 
     Outcome Tick(TimeValue now) {
-        context.m_now = now;
+        context.now = now;
         return CheckDaySchedule({world.store, world.engine}, context, memory, course);
     }
 

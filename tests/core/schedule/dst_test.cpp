@@ -47,7 +47,7 @@ protected:
         memory.DayArmed(from);
         std::vector<std::string> runs;
         for (TimeValue tick = from + 1; tick <= to; ++tick) {
-            context.m_now = tick;
+            context.now = tick;
             if (!CheckDaySchedule({world.store, world.engine}, context, memory, course).runs.empty()) {
                 runs.push_back(Reading(tick));
             }

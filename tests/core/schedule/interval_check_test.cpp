@@ -26,7 +26,7 @@ protected:
     void SetUp() override { world.MakeFolderCourse(course); }
 
     Outcome Tick(TimeValue now) {
-        context.m_now = now;
+        context.now = now;
         return CheckIntervalSchedule({world.store, world.engine}, context, memory, course);
     }
 

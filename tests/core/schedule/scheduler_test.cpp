@@ -47,7 +47,7 @@ TEST_F(SchedulerTest, StartupRunsActiveStartupCoursesInOrderAndGoesOnPastABadOne
     world.Set(CourseOf('C'), {{key::kAtStartup, "0"}});  // active alone is not enough
     world.Set(CourseOf('E'), {{key::kAction, "2"}});     // only 1 counts as active
     world.Set(CourseOf('D'), {{"_yEar", "1900"}, {"_mOn", "1"}, {"_dAy", "1"}});
-    context.m_now = clock.Now();
+    context.now = clock.Now();
 
     const Outcome outcome = scheduler.RunStartupBackups(context);
 
@@ -84,7 +84,7 @@ TEST_F(SchedulerTest, DispatchesTicksByTimerId) {
         world.SetTime(course, settings::kIntervalReferenceKeys, Local(2024, 7, 1, 8, 0, 0));
     }
     scheduler.ArmActiveCourses();
-    context.m_now = Local(2024, 7, 1, 9, 0, 0);
+    context.now = Local(2024, 7, 1, 9, 0, 0);
     struct DispatchCase {
         int id;
         const char* ran;
@@ -111,12 +111,12 @@ TEST_F(SchedulerTest, RearmStartsTheDayTimerOneSecondAfterTheIntervalTimer) {
     timers.calls.clear();
 
     clock.Advance(1);
-    context.m_now = clock.Now();
+    context.now = clock.Now();
     EXPECT_TRUE(scheduler.OnTimer(1003, context).runs.empty());
     EXPECT_EQ(timers.calls, (std::vector<std::string>{"kill 1003", "arm 33 1000"}));
 
     // The day timer counts from its arming at 08:59:59: 09:00:00 is still ahead.
-    context.m_now = Local(2024, 7, 1, 9, 0, 0);
+    context.now = Local(2024, 7, 1, 9, 0, 0);
     EXPECT_EQ(Letters(scheduler.OnTimer(33, context)), "C");
 }
 
@@ -132,7 +132,7 @@ TEST_F(SchedulerTest, AnHourThatPassedBeforeTheArmingDoesNotRun) {
     world.Set(course, {{key::kByDay, "1"}, {key::kEveryDay, "1"}, {key::kHour, "9"}});
     clock.Set(Local(2024, 7, 1, 9, 0, 0));
     scheduler.ArmActiveCourses();
-    context.m_now = Local(2024, 7, 1, 9, 0, 1);
+    context.now = Local(2024, 7, 1, 9, 0, 1);
     EXPECT_TRUE(scheduler.OnTimer(66, context).runs.empty());
 }
 

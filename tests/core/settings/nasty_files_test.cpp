@@ -158,9 +158,9 @@ protected:
 TEST_P(NastyFileTest, ReadsGiveTheValueOrTheDefault) {
     ProfileStore store(m_file);
     for (const Read& read : GetParam().reads) {
-        EXPECT_EQ(store.GetProfileInt(read.section, read.key, kAbsentInt), read.asInt.value_or(kAbsentInt))
+        EXPECT_EQ(store.GetInt(read.section, read.key, kAbsentInt), read.asInt.value_or(kAbsentInt))
             << read.section << "/" << read.key;
-        EXPECT_EQ(store.GetProfileString(read.section, read.key, kAbsentText),
+        EXPECT_EQ(store.GetString(read.section, read.key, kAbsentText),
                   read.asText.value_or(std::string(kAbsentText)))
             << read.section << "/" << read.key;
     }
@@ -170,19 +170,19 @@ TEST_P(NastyFileTest, ReadsGiveTheValueOrTheDefault) {
 TEST_P(NastyFileTest, RewritingAKeyChangesOnlyItsValue) {
     const Rewrite& rewrite = GetParam().rewrite;
     ProfileStore store(m_file);
-    ASSERT_TRUE(store.WriteProfileString(rewrite.section, rewrite.key, rewrite.value).ok());
+    ASSERT_TRUE(store.SetString(rewrite.section, rewrite.key, rewrite.value).ok());
     EXPECT_EQ(ReadFileBytes(m_file), ReplacedOnce(m_original, rewrite.oldFragment, rewrite.newFragment));
-    EXPECT_EQ(ProfileStore(m_file).GetProfileString(rewrite.section, rewrite.key), rewrite.value);
+    EXPECT_EQ(ProfileStore(m_file).GetString(rewrite.section, rewrite.key), rewrite.value);
 }
 
 TEST_P(NastyFileTest, ANewSectionIsAddedAtTheEndAndEverythingElseIsKept) {
     ProfileStore store(m_file);
-    ASSERT_TRUE(store.WriteProfileString("Harukopier check", "new_key", "new value").ok());
+    ASSERT_TRUE(store.SetString("Harukopier check", "new_key", "new value").ok());
     EXPECT_EQ(ReadFileBytes(m_file), WithSectionAppended(m_original));
     // The reads are what they were.
     ProfileStore fresh(m_file);
     for (const Read& read : GetParam().reads) {
-        EXPECT_EQ(fresh.GetProfileInt(read.section, read.key, kAbsentInt), read.asInt.value_or(kAbsentInt))
+        EXPECT_EQ(fresh.GetInt(read.section, read.key, kAbsentInt), read.asInt.value_or(kAbsentInt))
             << read.section << "/" << read.key;
     }
 }
@@ -208,11 +208,11 @@ TEST_F(GeneratedFileTest, LinesOfMegabytesAreReadAndKept) {
                                  "\r\n[Kobex_root]\r\nflag=1\r\n";
     WriteFileBytes(m_file, original);
     ProfileStore store(m_file);
-    EXPECT_EQ(store.GetProfileInt("KobexProf A", "page1_action", -1), 1);
-    EXPECT_EQ(store.GetProfileString("KobexProf A", "page1_edi_moto"), longValue);
-    EXPECT_EQ(store.GetProfileInt("Kobex_root", "flag", -1), 1);
+    EXPECT_EQ(store.GetInt("KobexProf A", "page1_action", -1), 1);
+    EXPECT_EQ(store.GetString("KobexProf A", "page1_edi_moto"), longValue);
+    EXPECT_EQ(store.GetInt("Kobex_root", "flag", -1), 1);
 
-    ASSERT_TRUE(store.WriteProfileInt("KobexProf A", "page1_action", 0).ok());
+    ASSERT_TRUE(store.SetInt("KobexProf A", "page1_action", 0).ok());
     EXPECT_EQ(ReadFileBytes(m_file), ReplacedOnce(original, "page1_action=1", "page1_action=0"));
 }
 
@@ -229,12 +229,12 @@ TEST_F(GeneratedFileTest, RandomBytesNeverBreakReadsOrWrites) {
         WriteFileBytes(m_file, original);
         ProfileStore store(m_file);
         for (std::string_view key : {"k", "K", "page1_action", "flag"}) {
-            (void)store.GetProfileInt("k", key, 0);
-            (void)store.GetProfileString("Kobex_root", key, "");
+            (void)store.GetInt("k", key, 0);
+            (void)store.GetString("Kobex_root", key, "");
         }
-        ASSERT_TRUE(store.WriteProfileString("Harukopier check", "new_key", "new value").ok());
+        ASSERT_TRUE(store.SetString("Harukopier check", "new_key", "new value").ok());
         EXPECT_EQ(ReadFileBytes(m_file), WithSectionAppended(original)) << "round " << round;
-        EXPECT_EQ(store.GetProfileString("Harukopier check", "new_key"), "new value");
+        EXPECT_EQ(store.GetString("Harukopier check", "new_key"), "new value");
     }
 }
 

@@ -44,10 +44,10 @@ protected:
 
 TEST_F(ProfileStoreTest, WithoutAFileEveryReadGetsItsDefaultAndNothingIsCreated) {
     ProfileStore store(m_file);
-    EXPECT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, 0), 0);
-    EXPECT_EQ(store.GetProfileInt(kCourseA, key::kSourceIsFiles, 1), 1);
-    EXPECT_EQ(store.GetProfileString(kCourseA, key::kCountLimit, "100"), "100");
-    EXPECT_EQ(store.GetProfileString(kCourseA, key::kSource), "");
+    EXPECT_EQ(store.GetInt(kRootSection, kForceFlagKey, 0), 0);
+    EXPECT_EQ(store.GetInt(kCourseA, key::kSourceIsFiles, 1), 1);
+    EXPECT_EQ(store.GetString(kCourseA, key::kCountLimit, "100"), "100");
+    EXPECT_EQ(store.GetString(kCourseA, key::kSource), "");
     EXPECT_TRUE(store.ReadStatus().ok());
     EXPECT_FALSE(fs::exists(m_file));
 }
@@ -56,7 +56,7 @@ TEST_F(ProfileStoreTest, FirstSaveAddsTheSectionWithItsKeysInSaveOrder) {
     harukopier::testing::ScopedTimeZone zone("JST-9");
     const platform::TimeValue saved = 1088985788;  // 2004-07-05 09:03:08 JST
     ProfileStore store(m_file);
-    ASSERT_TRUE(store.WriteProfileInt(kRootSection, kForceFlagKey, 1).ok());
+    ASSERT_TRUE(store.SetInt(kRootSection, kForceFlagKey, 1).ok());
 
     std::vector<ProfileWrite> save = TimeGroupWrites(kCourseA, kIntervalReferenceKeys, saved);
     const auto day = TimeGroupWrites(kCourseA, kDayReferenceKeys, saved);
@@ -85,19 +85,19 @@ TEST_F(ProfileStoreTest, FirstSaveAddsTheSectionWithItsKeysInSaveOrder) {
 TEST_F(ProfileStoreTest, KeyNamesMatchWithoutRegardToCaseAndKeepTheirSpelling) {
     WriteFileBytes(m_file, "[KOBEXPROF A]\r\nYEAR=2004\r\n");
     ProfileStore store(m_file);
-    EXPECT_EQ(store.GetProfileInt(kCourseA, "yEar", 0), 2004);
-    ASSERT_TRUE(store.WriteProfileInt(kCourseA, "yEar", 2005).ok());
+    EXPECT_EQ(store.GetInt(kCourseA, "yEar", 0), 2004);
+    ASSERT_TRUE(store.SetInt(kCourseA, "yEar", 2005).ok());
     EXPECT_EQ(ReadFileBytes(m_file), "[KOBEXPROF A]\r\nYEAR=2005\r\n");
 }
 
 TEST_F(ProfileStoreTest, IntegersAreWrittenAsSignedDecimalText) {
     ProfileStore store(m_file);
-    ASSERT_TRUE(store.WriteProfileInt("S", "one", 1).ok());
-    ASSERT_TRUE(store.WriteProfileInt("S", "hour", 23).ok());
-    ASSERT_TRUE(store.WriteProfileInt("S", "negative", -5).ok());
-    ASSERT_TRUE(store.WriteProfileInt("S", "lowest", INT_MIN).ok());
+    ASSERT_TRUE(store.SetInt("S", "one", 1).ok());
+    ASSERT_TRUE(store.SetInt("S", "hour", 23).ok());
+    ASSERT_TRUE(store.SetInt("S", "negative", -5).ok());
+    ASSERT_TRUE(store.SetInt("S", "lowest", INT_MIN).ok());
     EXPECT_EQ(ReadFileBytes(m_file), "[S]\r\none=1\r\nhour=23\r\nnegative=-5\r\nlowest=-2147483648\r\n");
-    EXPECT_EQ(store.GetProfileInt("S", "lowest", 0), INT_MIN);
+    EXPECT_EQ(store.GetInt("S", "lowest", 0), INT_MIN);
 }
 
 // Mended fault: reads used to be cut at 4095 bytes, losing the paths of a long list.
@@ -108,12 +108,12 @@ TEST_F(ProfileStoreTest, LongValuesReadBackWhole) {
     }
     const std::string plain(10000, 'x');
     ProfileStore store(m_file);
-    ASSERT_TRUE(store.WriteProfileString(kCourseA, key::kSource, list).ok());
-    ASSERT_TRUE(store.WriteProfileString(kCourseA, "plain", plain).ok());
+    ASSERT_TRUE(store.SetString(kCourseA, key::kSource, list).ok());
+    ASSERT_TRUE(store.SetString(kCourseA, "plain", plain).ok());
     ASSERT_GT(list.size(), 4095U);
-    EXPECT_EQ(store.GetProfileString(kCourseA, key::kSource), list);
-    EXPECT_EQ(ProfileStore(m_file).GetProfileString(kCourseA, "plain").size(), 10000U);
-    EXPECT_EQ(ProfileStore(m_file).GetProfileString(kCourseA, key::kSource), list);
+    EXPECT_EQ(store.GetString(kCourseA, key::kSource), list);
+    EXPECT_EQ(ProfileStore(m_file).GetString(kCourseA, "plain").size(), 10000U);
+    EXPECT_EQ(ProfileStore(m_file).GetString(kCourseA, key::kSource), list);
 }
 
 // Mended fault: a character that Shift-JIS lacks used to become '?' in the file.
@@ -137,11 +137,11 @@ TEST_F(ProfileStoreTest, TextOutsideShiftJisSwitchesTheFileToUtf8AndKeepsEveryOt
         ProfileStore store(m_file);
         std::vector<std::string> before;
         for (const auto& p : probes) {
-            before.push_back(store.GetProfileString(p.section, p.key, "absent"));
+            before.push_back(store.GetString(p.section, p.key, "absent"));
         }
         ASSERT_EQ(before[5], "C:\\データ\\表計算\\");
 
-        ASSERT_TRUE(store.WriteProfileString(kCourseA, key::kDestination, value).ok());
+        ASSERT_TRUE(store.SetString(kCourseA, key::kDestination, value).ok());
         const std::string bytes = ReadFileBytes(m_file);
         EXPECT_EQ(bytes.substr(0, 3), kBom);
         EXPECT_NE(bytes.find("page1_edi_saki=" + std::string(value) + "\r\n"), std::string::npos);
@@ -149,16 +149,16 @@ TEST_F(ProfileStoreTest, TextOutsideShiftJisSwitchesTheFileToUtf8AndKeepsEveryOt
         EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '?'), 4);  // the one list separator
 
         ProfileStore fresh(m_file);
-        EXPECT_EQ(fresh.GetProfileString(kCourseA, key::kDestination), value);
+        EXPECT_EQ(fresh.GetString(kCourseA, key::kDestination), value);
         for (std::size_t i = 0; i < std::size(probes); ++i) {
             if (probes[i].key == key::kDestination && probes[i].section == kCourseA) {
                 continue;
             }
-            EXPECT_EQ(fresh.GetProfileString(probes[i].section, probes[i].key, "absent"), before[i])
+            EXPECT_EQ(fresh.GetString(probes[i].section, probes[i].key, "absent"), before[i])
                 << probes[i].key;
         }
         // The file stays UTF-8 from now on, Japanese included.
-        ASSERT_TRUE(fresh.WriteProfileString(kCourseC, key::kDestination, "F:\\能\\").ok());
+        ASSERT_TRUE(fresh.SetString(kCourseC, key::kDestination, "F:\\能\\").ok());
         EXPECT_NE(ReadFileBytes(m_file).find("page1_edi_saki=F:\\能\\\r\n"), std::string::npos);
     }
 }
@@ -168,48 +168,48 @@ TEST_F(ProfileStoreTest, AFailedWriteIsReportedAndLeavesFileAndReadsAsTheyWere) 
     UseDataFile("legacy_shiftjis.INI");
     const std::string original = ReadFileBytes(m_file);
     ProfileStore store(m_file);
-    ASSERT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, -1), 1);
+    ASSERT_EQ(store.GetInt(kRootSection, kForceFlagKey, -1), 1);
     MakeReadOnly(true);
 
-    const platform::Status single = store.WriteProfileInt(kRootSection, kForceFlagKey, 0);
+    const platform::Status single = store.SetInt(kRootSection, kForceFlagKey, 0);
     EXPECT_FALSE(single.ok());
     EXPECT_NE(single.error().path.find("Harukopier.INI"), std::string::npos);
     const std::vector<ProfileWrite> batch{{std::string(kCourseC), "new_key", "1"},
                                           {std::string(kCourseC), std::string(key::kAction), "0"}};
     EXPECT_FALSE(store.WriteBatch(batch).ok());
     const std::string outsideShiftJis = "é";
-    EXPECT_FALSE(store.WriteProfileString(kCourseA, key::kDestination, outsideShiftJis).ok());
+    EXPECT_FALSE(store.SetString(kCourseA, key::kDestination, outsideShiftJis).ok());
 
     EXPECT_EQ(ReadFileBytes(m_file), original);
-    EXPECT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, -1), 1);
-    EXPECT_EQ(store.GetProfileInt(kCourseC, "new_key", -1), -1);
-    EXPECT_EQ(store.GetProfileInt(kCourseC, key::kAction, -1), 1);
-    EXPECT_EQ(store.GetProfileString(kCourseA, key::kDestination), "D:\\Backup\\");
+    EXPECT_EQ(store.GetInt(kRootSection, kForceFlagKey, -1), 1);
+    EXPECT_EQ(store.GetInt(kCourseC, "new_key", -1), -1);
+    EXPECT_EQ(store.GetInt(kCourseC, key::kAction, -1), 1);
+    EXPECT_EQ(store.GetString(kCourseA, key::kDestination), "D:\\Backup\\");
 
     MakeReadOnly(false);
-    EXPECT_TRUE(store.WriteProfileInt(kRootSection, kForceFlagKey, 0).ok());
-    EXPECT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, -1), 0);
+    EXPECT_TRUE(store.SetInt(kRootSection, kForceFlagKey, 0).ok());
+    EXPECT_EQ(store.GetInt(kRootSection, kForceFlagKey, -1), 0);
 }
 
 TEST_F(ProfileStoreTest, AWriteIntoAMissingFolderFails) {
     ProfileStore store(m_dir / "no such folder/Harukopier.INI");
-    EXPECT_FALSE(store.WriteProfileInt(kRootSection, kForceFlagKey, 1).ok());
-    EXPECT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, 7), 7);
+    EXPECT_FALSE(store.SetInt(kRootSection, kForceFlagKey, 1).ok());
+    EXPECT_EQ(store.GetInt(kRootSection, kForceFlagKey, 7), 7);
 }
 
 TEST_F(ProfileStoreTest, AFileThatCannotBeReadIsNeverReplaced) {
     fs::create_directory(m_file);  // something that exists but is no settings file
     ProfileStore store(m_file);
-    EXPECT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, 7), 7);
+    EXPECT_EQ(store.GetInt(kRootSection, kForceFlagKey, 7), 7);
     EXPECT_FALSE(store.ReadStatus().ok());
-    EXPECT_FALSE(store.WriteProfileInt(kRootSection, kForceFlagKey, 1).ok());
+    EXPECT_FALSE(store.SetInt(kRootSection, kForceFlagKey, 1).ok());
     EXPECT_TRUE(fs::is_directory(m_file));
 }
 
 TEST_F(ProfileStoreTest, JapaneseNamesAndValuesAreStoredAsShiftJis) {
     ProfileStore store(m_file);
-    ASSERT_TRUE(store.WriteProfileString("表ソ能", "キー表", "C:\\表\\ソ\\能\\").ok());
-    ASSERT_TRUE(store.WriteProfileString(kCourseA, key::kDestination, "D:\\バックアップ\\").ok());
+    ASSERT_TRUE(store.SetString("表ソ能", "キー表", "C:\\表\\ソ\\能\\").ok());
+    ASSERT_TRUE(store.SetString(kCourseA, key::kDestination, "D:\\バックアップ\\").ok());
     // 表 ソ 能 end in 0x5C, the byte of a backslash; キ ー バ ッ ク ア プ as code page 932.
     const std::string expected =
         "[\x95\x5c\x83\x5c\x94\x5c]\r\n"
@@ -218,39 +218,39 @@ TEST_F(ProfileStoreTest, JapaneseNamesAndValuesAreStoredAsShiftJis) {
         "page1_edi_saki=D:\\\x83\x6f\x83\x62\x83\x4e\x83\x41\x83\x62\x83\x76\\\r\n";
     EXPECT_EQ(ReadFileBytes(m_file), expected);
     ProfileStore fresh(m_file);
-    EXPECT_EQ(fresh.GetProfileString("表ソ能", "キー表"), "C:\\表\\ソ\\能\\");
-    EXPECT_EQ(fresh.GetProfileString(kCourseA, key::kDestination), "D:\\バックアップ\\");
+    EXPECT_EQ(fresh.GetString("表ソ能", "キー表"), "C:\\表\\ソ\\能\\");
+    EXPECT_EQ(fresh.GetString(kCourseA, key::kDestination), "D:\\バックアップ\\");
 }
 
 TEST_F(ProfileStoreTest, AnEditByHandIsSeenAtTheNextRead) {
     WriteFileBytes(m_file, "[Kobex_root]\r\nflag=1\r\n");
     ProfileStore store(m_file);
-    ASSERT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, -1), 1);
+    ASSERT_EQ(store.GetInt(kRootSection, kForceFlagKey, -1), 1);
 
     // Same size, later modification time.
     const auto stamp = fs::last_write_time(m_file);
     WriteFileBytes(m_file, "[Kobex_root]\r\nflag=2\r\n");
     fs::last_write_time(m_file, stamp + std::chrono::seconds(2));
-    EXPECT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, -1), 2);
+    EXPECT_EQ(store.GetInt(kRootSection, kForceFlagKey, -1), 2);
 
     // Different size, whatever the time.
     WriteFileBytes(m_file, "[Kobex_root]\r\nflag=10\r\n");
     fs::last_write_time(m_file, stamp + std::chrono::seconds(2));
-    EXPECT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, -1), 10);
+    EXPECT_EQ(store.GetInt(kRootSection, kForceFlagKey, -1), 10);
 
     // Removed: defaults again.
     fs::remove(m_file);
-    EXPECT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, -1), -1);
+    EXPECT_EQ(store.GetInt(kRootSection, kForceFlagKey, -1), -1);
 }
 
 TEST_F(ProfileStoreTest, AWriteKeepsWhatWasEditedByHandSinceTheLastRead) {
     WriteFileBytes(m_file, "[Kobex_root]\r\nflag=1\r\n");
     ProfileStore store(m_file);
-    ASSERT_EQ(store.GetProfileInt(kRootSection, kForceFlagKey, -1), 1);
+    ASSERT_EQ(store.GetInt(kRootSection, kForceFlagKey, -1), 1);
     WriteFileBytes(m_file, "; edited\r\n[Kobex_root]\r\nflag=1\r\n[KobexProf B]\r\npage1_action=1\r\n");
     fs::last_write_time(m_file, fs::last_write_time(m_file) + std::chrono::seconds(2));
 
-    ASSERT_TRUE(store.WriteProfileInt(kRootSection, kForceFlagKey, 0).ok());
+    ASSERT_TRUE(store.SetInt(kRootSection, kForceFlagKey, 0).ok());
     EXPECT_EQ(ReadFileBytes(m_file),
               "; edited\r\n[Kobex_root]\r\nflag=0\r\n[KobexProf B]\r\npage1_action=1\r\n");
 }
@@ -269,7 +269,7 @@ TEST_F(ProfileStoreTest, ABatchIsAppliedInOrderOrNotAtAll) {
     EXPECT_FALSE(status.ok());
     EXPECT_FALSE(status.error().reason.empty());
     EXPECT_EQ(ReadFileBytes(m_file), before);
-    EXPECT_EQ(store.GetProfileInt("S", "a", -1), 2);
+    EXPECT_EQ(store.GetInt("S", "a", -1), 2);
 }
 
 // Every value the store accepts reads back exactly as written; one it could not
@@ -302,22 +302,22 @@ TEST_F(ProfileStoreTest, AValueIsStoredExactlyOrRefused) {
         SCOPED_TRACE("'" + c.value + "'");
         const std::string before = ReadFileBytes(m_file);
         ProfileStore store(m_file);
-        const platform::Status status = store.WriteProfileString(kCourseA, key::kSource, c.value);
+        const platform::Status status = store.SetString(kCourseA, key::kSource, c.value);
         EXPECT_EQ(status.ok(), c.stored);
         const std::string expected = c.stored ? c.value : "old";
-        EXPECT_EQ(ProfileStore(m_file).GetProfileString(kCourseA, key::kSource), expected);
+        EXPECT_EQ(ProfileStore(m_file).GetString(kCourseA, key::kSource), expected);
         if (!c.stored) {
             EXPECT_FALSE(status.error().reason.empty());
             EXPECT_EQ(ReadFileBytes(m_file), before);
-            EXPECT_EQ(store.GetProfileString(kCourseA, key::kSource), "old");
+            EXPECT_EQ(store.GetString(kCourseA, key::kSource), "old");
         }
-        ASSERT_TRUE(store.WriteProfileString(kCourseA, key::kSource, "old").ok());
+        ASSERT_TRUE(store.SetString(kCourseA, key::kSource, "old").ok());
     }
 }
 
 TEST_F(ProfileStoreTest, AnInvalidTextCreatesNoFile) {
     ProfileStore store(m_file);
-    EXPECT_FALSE(store.WriteProfileString(kCourseA, key::kSource, "C:\\a\r\n[Kobex_root]\r\nflag=0").ok());
+    EXPECT_FALSE(store.SetString(kCourseA, key::kSource, "C:\\a\r\n[Kobex_root]\r\nflag=0").ok());
     EXPECT_FALSE(fs::exists(m_file));
 }
 

@@ -22,8 +22,8 @@
 #include "platform/clock.h"
 #include "settings/profile_store.h"
 #include "shell/qt/about_box.h"
-#include "shell/qt/course_dialog.h"
 #include "shell/qt/modal_boxes.h"
+#include "shell/qt/qt_course_dialog.h"
 #include "shell/qt/qt_modal_boxes.h"
 #include "shell/qt/qt_text.h"
 #include "shell/qt/qt_tray.h"
@@ -76,7 +76,7 @@ bool SetUpCourse(harukopier::settings::ProfileStore& store, const std::string& l
                  const std::function<void(harukopier::shell::CourseDialogWindow&, SampleUser&)>& steps) {
     const harukopier::platform::SystemClock clock;
     SampleUser user;
-    harukopier::shell::CourseDialog dialog(store, clock, user, QStringLiteral("Harukopier"), letter);
+    harukopier::shell::QtCourseDialog dialog(store, clock, user, QStringLiteral("Harukopier"), letter);
     dialog.Open();
     steps(dialog.window(), user);
     const bool saved = dialog.window().result() == harukopier::ui::kIdOk && !dialog.window().isVisible();
@@ -158,13 +158,13 @@ int main(int argc, char** argv) {
 
     harukopier::platform::SystemClock clock;
     harukopier::shell::QtModalBoxes boxes;
-    harukopier::shell::CourseDialog dialog(store, clock, boxes, QStringLiteral("Harukopier"), "A");
+    harukopier::shell::QtCourseDialog dialog(store, clock, boxes, QStringLiteral("Harukopier"), "A");
     dialog.Open();
     auto* tabs = qobject_cast<QTabWidget*>(dialog.window().Control(harukopier::ui::id::kTabControl));
     bool ok = true;
     const char* names[] = {"dialog-input-output.png", "dialog-timing.png", "dialog-history.png"};
     for (int page = 0; page < 3; ++page) {
-        tabs->setCurrentIndex(page);  // as a user's click: CInidia switches the page
+        tabs->setCurrentIndex(page);  // as a user's click: CourseDialog switches the page
         ok = Save(dialog.window(), out, QString::fromLatin1(names[page])) && ok;
     }
     dialog.window().hide();

@@ -1,5 +1,5 @@
 #pragma once
-// CTrayApp: the program's start-up and end. One copy per user session; the
+// TrayProgram: the program's start-up and end. One copy per user session; the
 // settings file is found (and hidden where the platform has such an attribute);
 // the main window runs until its loop ends; then the guard is released.
 
@@ -29,9 +29,9 @@ struct AppSetup {
         platform::LocateSettings;
 };
 
-class CTrayApp {
+class TrayProgram {
 public:
-    CTrayApp(FrontEnd frontEnd, const platform::Clock& clock, AppSetup setup);
+    TrayProgram(FrontEnd frontEnd, const platform::Clock& clock, AppSetup setup);
 
     // Runs the program and returns its exit code: 0 also when another copy runs
     // (this one ends at once, touching nothing); 1 when the settings folder cannot

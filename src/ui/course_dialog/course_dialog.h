@@ -17,7 +17,7 @@
 
 namespace harukopier::ui {
 
-class CInidia {
+class CourseDialog {
 public:
     enum class Exchange {
         Load,   // members to controls
@@ -26,11 +26,11 @@ public:
 
     // `course` is the course letter "A" .. "G"; the dialog reads and writes the
     // section "KobexProf " + course.
-    CInidia(settings::ProfileStore& store, const platform::Clock& clock, CourseDialogView& view,
-            std::string course);
+    CourseDialog(settings::ProfileStore& store, const platform::Clock& clock, CourseDialogView& view,
+                 std::string course);
 
     // Fills the controls from the course's section; run once when the dialog opens.
-    void OnInitDialog();
+    void Start();
 
     // Routes a click on control `id` to its handler; controls without one are ignored.
     void OnControlClicked(int id);

@@ -1,19 +1,19 @@
 // How the timing and history controls depend on each other, and the cancel
 // confirmation. Nothing here writes to the settings file.
 
-#include "ui/course_dialog/cinidia.h"
 #include "ui/course_dialog/control_ids.h"
+#include "ui/course_dialog/course_dialog.h"
 #include "ui/course_dialog/dialog_texts.h"
 
 namespace harukopier::ui {
 
-void CInidia::EnableIntervalGroup(bool enabled) {
+void CourseDialog::EnableIntervalGroup(bool enabled) {
     for (const int control : {id::kIntervalCountList, id::kMinutesRadio, id::kHoursRadio}) {
         m_view.EnableControl(control, enabled);
     }
 }
 
-void CInidia::EnableDayGroup() {
+void CourseDialog::EnableDayGroup() {
     for (const int control : {id::kHourList, id::kEveryDayRadio, id::kEveryNDaysRadio, id::kWeeklyRadio}) {
         m_view.EnableControl(control, true);
     }
@@ -26,7 +26,7 @@ void CInidia::EnableDayGroup() {
     }
 }
 
-void CInidia::DisableDayGroup() {
+void CourseDialog::DisableDayGroup() {
     for (const int control : {id::kDayIntervalList, id::kWeekdayList, id::kHourList, id::kEveryDayRadio,
                               id::kEveryNDaysRadio, id::kWeeklyRadio}) {
         m_view.EnableControl(control, false);
@@ -34,13 +34,13 @@ void CInidia::DisableDayGroup() {
 }
 
 // With no way left to start a backup, the course cannot stay active.
-void CInidia::ClearTimerStartUnlessTriggered() {
+void CourseDialog::ClearTimerStartUnlessTriggered() {
     if (!IsChecked(id::kStartupCheck) && !IsChecked(id::kIntervalCheck) && !IsChecked(id::kDayCheck)) {
         m_view.SetChecked(id::kTimerStartCheck, false);
     }
 }
 
-void CInidia::OnIntervalCheck() {
+void CourseDialog::OnIntervalCheck() {
     if (IsChecked(id::kIntervalCheck)) {
         m_view.SetChecked(id::kDayCheck, false);
         DisableDayGroup();
@@ -51,7 +51,7 @@ void CInidia::OnIntervalCheck() {
     EnableIntervalGroup(m_byInterval != 0);
 }
 
-void CInidia::OnDayCheck() {
+void CourseDialog::OnDayCheck() {
     if (IsChecked(id::kDayCheck)) {
         m_view.SetChecked(id::kIntervalCheck, false);
         EnableIntervalGroup(false);
@@ -66,34 +66,34 @@ void CInidia::OnDayCheck() {
     }
 }
 
-void CInidia::OnStartupCheck() {
+void CourseDialog::OnStartupCheck() {
     ClearTimerStartUnlessTriggered();
 }
 
-void CInidia::OnEveryDayRadio() {
+void CourseDialog::OnEveryDayRadio() {
     m_view.EnableControl(id::kDayIntervalList, false);
     m_view.EnableControl(id::kWeekdayList, false);
 }
 
-void CInidia::OnEveryNDaysRadio() {
+void CourseDialog::OnEveryNDaysRadio() {
     m_view.EnableControl(id::kDayIntervalList, true);
     m_view.EnableControl(id::kWeekdayList, false);
 }
 
-void CInidia::OnWeeklyRadio() {
+void CourseDialog::OnWeeklyRadio() {
     m_view.EnableControl(id::kDayIntervalList, false);
     m_view.EnableControl(id::kWeekdayList, true);
 }
 
-void CInidia::OnCountLimitCheck() {
+void CourseDialog::OnCountLimitCheck() {
     m_view.EnableControl(id::kCountList, IsChecked(id::kCountLimitCheck));
 }
 
-void CInidia::OnCapacityLimitCheck() {
+void CourseDialog::OnCapacityLimitCheck() {
     m_view.EnableControl(id::kCapacityList, IsChecked(id::kCapacityLimitCheck));
 }
 
-void CInidia::OnCancel() {
+void CourseDialog::OnCancel() {
     // Every answer but No discards.
     if (m_view.ShowMessage(text::kConfirmCancel, MessageButtons::YesNo) != MessageAnswer::No) {
         m_view.EndDialog(kIdCancel);

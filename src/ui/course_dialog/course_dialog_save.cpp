@@ -8,8 +8,8 @@
 #include "settings/course.h"
 #include "settings/keys.h"
 #include "settings/time_keys.h"
-#include "ui/course_dialog/cinidia.h"
 #include "ui/course_dialog/control_ids.h"
+#include "ui/course_dialog/course_dialog.h"
 #include "ui/course_dialog/dialog_texts.h"
 #include "ui/course_dialog/list_items.h"
 #include "ui/course_dialog/source_text.h"
@@ -39,7 +39,7 @@ std::string SaveFailureText(const platform::OsError& error) {
 
 }  // namespace
 
-void CInidia::OnTimerStartCheck() {
+void CourseDialog::OnTimerStartCheck() {
     DoDataExchange(Exchange::Store);
     if (!IsChecked(id::kTimerStartCheck)) {
         return;  // switching a course off is never questioned
@@ -58,7 +58,7 @@ void CInidia::OnTimerStartCheck() {
     }
 }
 
-void CInidia::OnSave() {
+void CourseDialog::OnSave() {
     if (m_view.ShowMessage(text::kConfirmSave, MessageButtons::YesNo) == MessageAnswer::No) {
         return;
     }
@@ -71,7 +71,7 @@ void CInidia::OnSave() {
     m_view.EndDialog(kIdOk);
 }
 
-platform::Status CInidia::SaveCourse() {
+platform::Status CourseDialog::SaveCourse() {
     namespace key = settings::key;
     DoDataExchange(Exchange::Store);
 

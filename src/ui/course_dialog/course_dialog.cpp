@@ -1,4 +1,4 @@
-#include "ui/course_dialog/cinidia.h"
+#include "ui/course_dialog/course_dialog.h"
 
 #include <cstddef>
 #include <utility>
@@ -9,11 +9,11 @@
 
 namespace harukopier::ui {
 
-CInidia::CInidia(settings::ProfileStore& store, const platform::Clock& clock, CourseDialogView& view,
-                 std::string course)
+CourseDialog::CourseDialog(settings::ProfileStore& store, const platform::Clock& clock,
+                           CourseDialogView& view, std::string course)
     : m_store(store), m_clock(clock), m_view(view), m_course(std::move(course)) {}
 
-void CInidia::OnControlClicked(int id) {
+void CourseDialog::OnControlClicked(int id) {
     switch (id) {
         case id::kSaveButton:
             OnSave();
@@ -66,7 +66,7 @@ void CInidia::OnControlClicked(int id) {
     }
 }
 
-void CInidia::OnTabChanged(int index) {
+void CourseDialog::OnTabChanged(int index) {
     for (const ControlEntry& control : CourseDialogControls()) {
         if (control.page != Page::TopRow && control.page != Page::Tabs) {
             m_view.ShowControl(control.id, false);
@@ -75,7 +75,7 @@ void CInidia::OnTabChanged(int index) {
     ShowPage(index);
 }
 
-void CInidia::ShowPage(int index) {
+void CourseDialog::ShowPage(int index) {
     if (index == 2) {
         m_view.ShowControl(id::kCountLimitCheck, true);
         if (IsChecked(id::kCountLimitCheck)) {
@@ -96,7 +96,7 @@ void CInidia::ShowPage(int index) {
     }
 }
 
-void CInidia::DoDataExchange(Exchange direction) {
+void CourseDialog::DoDataExchange(Exchange direction) {
     // The three read-only fields show what the dialog holds (the course it was
     // opened for, the chosen paths); a store exchange leaves those members alone.
     if (direction == Exchange::Load) {
@@ -113,7 +113,7 @@ void CInidia::DoDataExchange(Exchange direction) {
     ExchangeList(direction, id::kCapacityList, m_capacityText);
 }
 
-void CInidia::ExchangeCheck(Exchange direction, int id, int& value) {
+void CourseDialog::ExchangeCheck(Exchange direction, int id, int& value) {
     if (direction == Exchange::Load) {
         // Values outside 0..2 are repaired in the member itself; 1 and 2 show as on.
         if (value < 0 || value > 2) {
@@ -125,7 +125,7 @@ void CInidia::ExchangeCheck(Exchange direction, int id, int& value) {
     }
 }
 
-void CInidia::ExchangeList(Exchange direction, int id, std::string& value) {
+void CourseDialog::ExchangeList(Exchange direction, int id, std::string& value) {
     const std::vector<std::string>& items = m_listItems[id];
     if (direction == Exchange::Load) {
         // No matching item leaves the current selection as it is.

@@ -1,10 +1,10 @@
-#include "app/tray_app.h"
+#include "app/tray_program.h"
 
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
-#include "app/tray_dlg.h"
+#include "app/main_window.h"
 #include "backup/backup_run.h"
 #include "backup/run_log.h"
 #include "platform/instance_guard.h"
@@ -14,10 +14,10 @@
 
 namespace harukopier::app {
 
-CTrayApp::CTrayApp(FrontEnd frontEnd, const platform::Clock& clock, AppSetup setup)
+TrayProgram::TrayProgram(FrontEnd frontEnd, const platform::Clock& clock, AppSetup setup)
     : m_frontEnd(frontEnd), m_clock(clock), m_setup(std::move(setup)) {}
 
-int CTrayApp::Run() {
+int TrayProgram::Run() {
     std::filesystem::path fallback = m_setup.guardFallbackFolder;
     if (fallback.empty()) {
         std::error_code ec;
@@ -67,10 +67,10 @@ int CTrayApp::Run() {
 
     settings::ProfileStore store(location.value().settingsFile);
     backup::BackupEngine engine(store, log, m_clock);
-    CTrayDlg window({store, engine, log, m_clock}, m_frontEnd, m_setup.programName);
+    MainWindow window({store, engine, log, m_clock}, m_frontEnd, m_setup.programName);
 
     m_frontEnd.loop.Connect(&window);
-    window.OnInitDialog();
+    window.Start();
     m_frontEnd.loop.RunEventLoop();
     window.OnDestroy();
     m_frontEnd.loop.Connect(nullptr);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/path_text.h"
-#include "ui/course_dialog/cinidia.h"
 #include "ui/course_dialog/control_ids.h"
+#include "ui/course_dialog/course_dialog.h"
 #include "ui/course_dialog/dialog_texts.h"
 #include "ui/course_dialog/source_text.h"
 
@@ -17,14 +17,14 @@ namespace harukopier::ui {
 
 // Only the two fields these handlers change are loaded, so that list choices
 // made on the other pages since the last store exchange are kept.
-void CInidia::ShowSourceAndDest() {
+void CourseDialog::ShowSourceAndDest() {
     m_view.SetText(id::kSourceList, m_source);
     m_view.SetText(id::kDestField, m_dest);
 }
 
 // A path that would come back from the settings file changed is not taken: the
 // user hears which one and why, and nothing changes.
-bool CInidia::RefusedAsUnstorable(std::string_view chosen, std::string_view stored, PathUse use) {
+bool CourseDialog::RefusedAsUnstorable(std::string_view chosen, std::string_view stored, PathUse use) {
     const auto reason = UnstorableReason(stored, use);
     if (!reason) {
         return false;
@@ -43,13 +43,13 @@ bool CInidia::RefusedAsUnstorable(std::string_view chosen, std::string_view stor
     return true;
 }
 
-void CInidia::OnSourceKind() {
+void CourseDialog::OnSourceKind() {
     m_source.clear();
     m_dest.clear();
     ShowSourceAndDest();
 }
 
-void CInidia::OnBrowseSource() {
+void CourseDialog::OnBrowseSource() {
     if (IsChecked(id::kFilesRadio)) {
         const auto files = m_view.PickFiles(text::kFilePickerTitle);
         if (!files) {
@@ -84,7 +84,7 @@ void CInidia::OnBrowseSource() {
     ShowSourceAndDest();
 }
 
-void CInidia::OnBrowseDest() {
+void CourseDialog::OnBrowseDest() {
     auto folder = m_view.PickFolder(text::kFolderPickerTitle);
     if (!folder || folder->empty()) {
         return;
@@ -102,7 +102,7 @@ void CInidia::OnBrowseDest() {
     ShowSourceAndDest();
 }
 
-void CInidia::OnSameAsSource() {
+void CourseDialog::OnSameAsSource() {
     if (IsChecked(id::kSameAsSourceCheck)) {
         m_view.EnableControl(id::kDestBrowse, false);
         DoDataExchange(Exchange::Store);

@@ -1,5 +1,5 @@
 #pragma once
-// CTrayDlg: the hidden main window's logic, without a window of its own. It owns
+// MainWindow: the hidden main window's logic, without a window of its own. It owns
 // the tick time, the run markers and the pending course, and handles start-up,
 // timer ticks, the tray icon and every command of its popup menu. The front end
 // turns real events into calls of these handlers.
@@ -19,25 +19,25 @@
 
 namespace harukopier::app {
 
-struct TrayDlgServices {
+struct MainWindowServices {
     settings::ProfileStore& store;
     backup::BackupEngine& engine;
     backup::RunLog& log;
     const platform::Clock& clock;
 };
 
-class CTrayDlg final : public MainWindowEvents {
+class MainWindow final : public MainWindowEvents {
 public:
     // `appTitle` is the caption of every message box.
-    CTrayDlg(TrayDlgServices services, FrontEnd frontEnd, std::string appTitle);
+    MainWindow(MainWindowServices services, FrontEnd frontEnd, std::string appTitle);
 
-    // Adds the tray icon, sets m_now, writes the force flag 1, backs up the
+    // Adds the tray icon, sets now, writes the force flag 1, backs up the
     // start-up courses A to G, arms the timers of every active course, writes the
     // force flag 1 again and clears the pending course. The front end starts its
     // event loop only after this returns.
-    void OnInitDialog();
+    void Start();
 
-    // Sets m_now to the current time and runs the tick of timer `id`.
+    // Sets now to the current time and runs the tick of timer `id`.
     void OnTimer(int id) override;
     // The right button opens the popup menu; every other mouse message does nothing.
     void OnTrayNotify(int mouseMessage) override;
@@ -57,14 +57,14 @@ public:
     // The window goes: the tray icon is removed and every timer stopped.
     void OnDestroy();
 
-    backup::RunContext& context() { return m_context; }  // m_now, m_runMarkers
+    backup::RunContext& context() { return m_context; }  // now, runMarkers
     int pendingCourse() const { return m_pendingCourse; }
 
 private:
     void OpenCourseSettings(const settings::Course& course);
     void WriteForceFlag(int value);
 
-    TrayDlgServices m_services;
+    MainWindowServices m_services;
     FrontEnd m_frontEnd;
     backup::RunContext m_context;
     int m_pendingCourse = 0;             // course whose dialog the menu opened last, 1..7; 0 = none

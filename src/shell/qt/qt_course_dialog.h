@@ -1,5 +1,5 @@
 #pragma once
-// One course settings dialog: the real window wired to CInidia. The tray's course
+// One course settings dialog: the real window wired to CourseDialog. The tray's course
 // command runs it modally with Exec(); tests and the screenshot tool Open() it
 // and drive its widgets.
 
@@ -11,18 +11,18 @@
 #include "settings/profile_store.h"
 #include "shell/qt/course_dialog_window.h"
 #include "shell/qt/modal_boxes.h"
-#include "ui/course_dialog/cinidia.h"
+#include "ui/course_dialog/course_dialog.h"
 
 namespace harukopier::shell {
 
-class CourseDialog {
+class QtCourseDialog {
 public:
     // `letter` is "A" .. "G"; `caption` captions its message boxes.
-    CourseDialog(settings::ProfileStore& store, const platform::Clock& clock, ModalBoxes& boxes,
-                 const QString& caption, std::string letter, QWidget* parent = nullptr);
-    ~CourseDialog();
-    CourseDialog(const CourseDialog&) = delete;
-    CourseDialog& operator=(const CourseDialog&) = delete;
+    QtCourseDialog(settings::ProfileStore& store, const platform::Clock& clock, ModalBoxes& boxes,
+                   const QString& caption, std::string letter, QWidget* parent = nullptr);
+    ~QtCourseDialog();
+    QtCourseDialog(const QtCourseDialog&) = delete;
+    QtCourseDialog& operator=(const QtCourseDialog&) = delete;
 
     // Loads the course and runs the dialog modally; ui::kIdOk after a save,
     // ui::kIdCancel after a confirmed cancel.
@@ -32,11 +32,11 @@ public:
     void Open();
 
     CourseDialogWindow& window() { return *m_window; }
-    ui::CInidia& logic() { return *m_logic; }
+    ui::CourseDialog& logic() { return *m_logic; }
 
 private:
     std::unique_ptr<CourseDialogWindow> m_window;
-    std::unique_ptr<ui::CInidia> m_logic;
+    std::unique_ptr<ui::CourseDialog> m_logic;
 };
 
 }  // namespace harukopier::shell

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/app_texts.h"
-#include "app/tray_app.h"
+#include "app/tray_program.h"
 #include "core/schedule/backup_world.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_front_end.h"
@@ -21,9 +21,9 @@
 namespace harukopier::app {
 namespace {
 
-class TrayAppTest : public ::testing::Test {
+class TrayProgramTest : public ::testing::Test {
 protected:
-    TrayAppTest() {
+    TrayProgramTest() {
         // A guard of its own, so that test processes running side by side (and a
         // Harukopier that may run on this machine) do not meet.
         setup.programName = "Harukopier";
@@ -51,25 +51,25 @@ protected:
     int locateCalls = 0;
 };
 
-TEST_F(TrayAppTest, ASecondCopyEndsAtOnceTouchingNothing) {
+TEST_F(TrayProgramTest, ASecondCopyEndsAtOnceTouchingNothing) {
     const platform::InstanceGuard first = platform::InstanceGuard::Acquire(setup.guardName, dir.path());
     ASSERT_EQ(first.state(), platform::GuardState::Acquired);
 
-    EXPECT_EQ(CTrayApp(front.frontEnd(), clock, setup).Run(), 0);
+    EXPECT_EQ(TrayProgram(front.frontEnd(), clock, setup).Run(), 0);
 
     EXPECT_TRUE(front.calls.empty());
     EXPECT_EQ(locateCalls, 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "config"));
 }
 
-TEST_F(TrayAppTest, RunsTheMainWindowUntilExitAndReleasesTheGuard) {
+TEST_F(TrayProgramTest, RunsTheMainWindowUntilExitAndReleasesTheGuard) {
     front.loopScript = [&] {
         front.menuChoices = {kCommandExit};
         front.boxAnswers = {BoxAnswer::Yes};
         front.window->OnTrayNotify(tray_mouse::kRightButtonDown);
     };
 
-    EXPECT_EQ(CTrayApp(front.frontEnd(), clock, setup).Run(), 0);
+    EXPECT_EQ(TrayProgram(front.frontEnd(), clock, setup).Run(), 0);
 
     EXPECT_EQ(front.calls, (std::vector<std::string>{"connect",
                                                      "tray add Harukopier",
@@ -104,12 +104,12 @@ TEST_F(TrayAppTest, RunsTheMainWindowUntilExitAndReleasesTheGuard) {
                                                      "disconnect"}));
     EXPECT_EQ(front.boxes[0].caption, "Harukopier");
     settings::ProfileStore store(SettingsFile());
-    EXPECT_EQ(store.GetProfileInt(settings::kRootSection, settings::kForceFlagKey, -1), 1);
+    EXPECT_EQ(store.GetInt(settings::kRootSection, settings::kForceFlagKey, -1), 1);
     const platform::InstanceGuard next = platform::InstanceGuard::Acquire(setup.guardName, dir.path());
     EXPECT_EQ(next.state(), platform::GuardState::Acquired) << "the guard was released";
 }
 
-TEST_F(TrayAppTest, AQuitDuringStartupEndsTheLoopAtOnce) {
+TEST_F(TrayProgramTest, AQuitDuringStartupEndsTheLoopAtOnce) {
     // A course whose start-up copy hands on a Cancel command.
     {
         settings::ProfileStore store(SettingsFile());
@@ -124,21 +124,21 @@ TEST_F(TrayAppTest, AQuitDuringStartupEndsTheLoopAtOnce) {
                  {key::kSourceIsFolder, "1"},
                  {key::kSource, dir.Utf8("src")},
                  {key::kDestination, dir.Utf8("dest") + platform::kPathSeparator}}) {
-            ASSERT_TRUE(store.WriteProfileString("KobexProf A", k, v).ok());
+            ASSERT_TRUE(store.SetString("KobexProf A", k, v).ok());
         }
     }
     bool loopRan = false;
     front.onPump = [&] { front.window->OnCommand(kCommandCancel); };
     front.loopScript = [&] { loopRan = true; };
 
-    EXPECT_EQ(CTrayApp(front.frontEnd(), clock, setup).Run(), 0);
+    EXPECT_EQ(TrayProgram(front.frontEnd(), clock, setup).Run(), 0);
 
     EXPECT_FALSE(loopRan);
     EXPECT_GE(front.pumps, 1);
     EXPECT_FALSE(front.trayIconShown);
 }
 
-TEST_F(TrayAppTest, StartRemovesTemporaryFilesOfAKilledSaveAndNothingElse) {
+TEST_F(TrayProgramTest, StartRemovesTemporaryFilesOfAKilledSaveAndNothingElse) {
 #ifdef _WIN32
     const std::string leftover = "Harukopier.INI.tmp-4711-1-0";
 #else
@@ -148,17 +148,17 @@ TEST_F(TrayAppTest, StartRemovesTemporaryFilesOfAKilledSaveAndNothingElse) {
     testing::WriteFileBytes(dir / "config" / leftover, "[Kobex_root]\r\n");
     testing::WriteFileBytes(dir / "config/notes.tmp-1-2-3", "mine");
 
-    EXPECT_EQ(CTrayApp(front.frontEnd(), clock, setup).Run(), 0);
+    EXPECT_EQ(TrayProgram(front.frontEnd(), clock, setup).Run(), 0);
 
     EXPECT_FALSE(std::filesystem::exists(dir / "config" / leftover));
     EXPECT_EQ(testing::ReadFileBytes(dir / "config/notes.tmp-1-2-3"), "mine");
 }
 
-TEST_F(TrayAppTest, ASettingsFolderThatCannotBeMadeIsToldAndEndsTheProgram) {
+TEST_F(TrayProgramTest, ASettingsFolderThatCannotBeMadeIsToldAndEndsTheProgram) {
     setup.locateSettings = [](std::string_view) -> platform::Result<platform::SettingsLocation> {
         return platform::OsErrorFromCode(13, "create folder", "/nowhere/Harukopier");
     };
-    EXPECT_EQ(CTrayApp(front.frontEnd(), clock, setup).Run(), 1);
+    EXPECT_EQ(TrayProgram(front.frontEnd(), clock, setup).Run(), 1);
     ASSERT_EQ(front.boxes.size(), 1U);
     EXPECT_EQ(front.boxes[0].icon, BoxIcon::Stop);
     EXPECT_NE(front.boxes[0].text.find("/nowhere/Harukopier"), std::string::npos);

@@ -1,4 +1,4 @@
-#include "app/tray_dlg.h"
+#include "app/main_window.h"
 
 #include <utility>
 
@@ -11,7 +11,7 @@ namespace harukopier::app {
 
 namespace key = settings::key;
 
-CTrayDlg::CTrayDlg(TrayDlgServices services, FrontEnd frontEnd, std::string appTitle)
+MainWindow::MainWindow(MainWindowServices services, FrontEnd frontEnd, std::string appTitle)
     : m_services(services),
       m_frontEnd(frontEnd),
       m_scheduler({services.store, services.engine}, frontEnd.timers, services.clock),
@@ -19,9 +19,9 @@ CTrayDlg::CTrayDlg(TrayDlgServices services, FrontEnd frontEnd, std::string appT
     m_context.pump = &frontEnd.pump;
 }
 
-void CTrayDlg::WriteForceFlag(int value) {
+void MainWindow::WriteForceFlag(int value) {
     platform::Status written =
-        m_services.store.WriteProfileInt(settings::kRootSection, settings::kForceFlagKey, value);
+        m_services.store.SetInt(settings::kRootSection, settings::kForceFlagKey, value);
     if (!written.ok()) {
         schedule::Outcome failed;
         failed.failedWrites.push_back(written.error());
@@ -29,9 +29,9 @@ void CTrayDlg::WriteForceFlag(int value) {
     }
 }
 
-void CTrayDlg::OnInitDialog() {
+void MainWindow::Start() {
     m_frontEnd.tray.AddTrayIcon(kTrayTip);
-    m_context.m_now = m_services.clock.Now();
+    m_context.now = m_services.clock.Now();
     WriteForceFlag(1);
     const schedule::Outcome startup = m_scheduler.RunStartupBackups(m_context);
     m_scheduler.ArmActiveCourses();
@@ -41,13 +41,13 @@ void CTrayDlg::OnInitDialog() {
     m_reporter.Take(startup);
 }
 
-void CTrayDlg::OnTimer(int id) {
-    m_context.m_now = m_services.clock.Now();
+void MainWindow::OnTimer(int id) {
+    m_context.now = m_services.clock.Now();
     const schedule::Outcome outcome = m_scheduler.OnTimer(id, m_context);
     m_reporter.Take(outcome);
 }
 
-void CTrayDlg::OnTrayNotify(int mouseMessage) {
+void MainWindow::OnTrayNotify(int mouseMessage) {
     if (mouseMessage != tray_mouse::kRightButtonDown) {
         return;
     }
@@ -60,7 +60,7 @@ void CTrayDlg::OnTrayNotify(int mouseMessage) {
     }
 }
 
-bool CTrayDlg::OnCommand(int commandId) {
+bool MainWindow::OnCommand(int commandId) {
     if (const settings::Course* course = settings::CourseByMenuCommand(commandId)) {
         OnCourseCommand(*course);
         return true;
@@ -85,7 +85,7 @@ bool CTrayDlg::OnCommand(int commandId) {
     }
 }
 
-bool CTrayDlg::OnSysCommand(int commandId) {
+bool MainWindow::OnSysCommand(int commandId) {
     if ((commandId & ~0xF) != kSystemMenuAboutId) {
         return false;
     }
@@ -93,7 +93,7 @@ bool CTrayDlg::OnSysCommand(int commandId) {
     return true;
 }
 
-void CTrayDlg::OnCourseCommand(const settings::Course& course) {
+void MainWindow::OnCourseCommand(const settings::Course& course) {
     if (m_dialogOpen[static_cast<std::size_t>(course.index - 1)]) {
         m_frontEnd.windows.RaiseCourseDialog(course.letter);
         return;
@@ -106,7 +106,7 @@ void CTrayDlg::OnCourseCommand(const settings::Course& course) {
     m_pendingCourse = outer;
 }
 
-void CTrayDlg::OpenCourseSettings(const settings::Course& course) {
+void MainWindow::OpenCourseSettings(const settings::Course& course) {
     bool& open = m_dialogOpen[static_cast<std::size_t>(course.index - 1)];
     open = true;
     m_frontEnd.windows.RunCourseDialog(course.letter, m_reporter);
@@ -115,10 +115,10 @@ void CTrayDlg::OpenCourseSettings(const settings::Course& course) {
     m_scheduler.Rearm(course);
 }
 
-void CTrayDlg::OnBackupNow() {
+void MainWindow::OnBackupNow() {
     schedule::Outcome outcome;
     for (const settings::Course& course : settings::kCourses) {
-        if (m_services.store.GetProfileInt(course.section, key::kAction, 0) != 1) {
+        if (m_services.store.GetInt(course.section, key::kAction, 0) != 1) {
             continue;
         }
         WriteForceFlag(0);
@@ -128,7 +128,7 @@ void CTrayDlg::OnBackupNow() {
     m_reporter.Take(outcome);
 }
 
-void CTrayDlg::OnExit() {
+void MainWindow::OnExit() {
     if (m_reporter.Ask(std::string(kExitConfirmation), BoxButtons::YesNo) == BoxAnswer::No) {
         return;
     }
@@ -136,13 +136,13 @@ void CTrayDlg::OnExit() {
     m_frontEnd.loop.RequestQuit();
 }
 
-void CTrayDlg::OnAbout() {
+void MainWindow::OnAbout() {
     m_reporter.BoxOpened();
     m_frontEnd.windows.RunVersionBox(kVersionText);
     m_reporter.BoxClosed();
 }
 
-void CTrayDlg::OnDestroy() {
+void MainWindow::OnDestroy() {
     m_scheduler.DisarmAll();
     m_frontEnd.tray.RemoveTrayIcon();
 }

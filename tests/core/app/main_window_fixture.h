@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/tray_dlg.h"
+#include "app/main_window.h"
 #include "core/schedule/backup_world.h"
 #include "fakes/fake_clock.h"
 #include "fakes/fake_front_end.h"
@@ -15,14 +15,14 @@
 
 namespace harukopier::app {
 
-class TrayDlgTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override { front.Connect(&dlg); }
 
     // The course whose run is in progress right now ('-' when none).
     char Running() {
         for (const settings::Course& course : settings::kCourses) {
-            if (dlg.context().m_runMarkers[static_cast<std::size_t>(course.index - 1)] == course.section) {
+            if (dlg.context().runMarkers[static_cast<std::size_t>(course.index - 1)] == course.section) {
                 return course.letter;
             }
         }
@@ -41,7 +41,7 @@ protected:
     testing::BackupWorld world;
     testing::FakeClock clock{testing::Local(2024, 7, 1, 8, 0, 0)};
     testing::FakeFrontEnd front;
-    CTrayDlg dlg{{world.store, world.engine, world.log, clock}, front.frontEnd(), "Harukopier"};
+    MainWindow dlg{{world.store, world.engine, world.log, clock}, front.frontEnd(), "Harukopier"};
 };
 
 }  // namespace harukopier::app

@@ -6,16 +6,16 @@
 
 #include "settings/course.h"
 #include "settings/keys.h"
-#include "ui/course_dialog/cinidia.h"
 #include "ui/course_dialog/control_ids.h"
 #include "ui/course_dialog/control_table.h"
+#include "ui/course_dialog/course_dialog.h"
 #include "ui/course_dialog/dialog_texts.h"
 #include "ui/course_dialog/list_items.h"
 #include "ui/course_dialog/source_text.h"
 
 namespace harukopier::ui {
 
-void CInidia::OnInitDialog() {
+void CourseDialog::Start() {
     // The platform's own initialisation ends with a load exchange; the lists are still empty.
     DoDataExchange(Exchange::Load);
     m_view.SetIcon(kCourseDialogTemplate.iconResourceId);
@@ -67,7 +67,7 @@ void CInidia::OnInitDialog() {
     m_view.SetFont(id::kCourseLetterField, text::kCourseLetterFontFace, text::kCourseLetterFontPoints);
 }
 
-void CInidia::FillLists() {
+void CourseDialog::FillLists() {
     for (const int control : kListIds) {
         m_view.ResetList(control);
         std::vector<std::string>& mirror = m_listItems[control];
@@ -79,14 +79,14 @@ void CInidia::FillLists() {
     }
 }
 
-void CInidia::ApplyStoredCourse() {
+void CourseDialog::ApplyStoredCourse() {
     namespace key = settings::key;
     const std::string section = settings::CourseSection(m_course);
     const auto readInt = [&](std::string_view name, int fallback) {
-        return m_store.GetProfileInt(section, name, fallback);
+        return m_store.GetInt(section, name, fallback);
     };
     const auto readText = [&](std::string_view name, std::string_view fallback) {
-        return m_store.GetProfileString(section, name, fallback);
+        return m_store.GetString(section, name, fallback);
     };
     const auto setFrom = [&](int id, std::string_view name, int fallback) {
         m_view.SetChecked(id, readInt(name, fallback) != 0);
