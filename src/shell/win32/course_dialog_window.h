@@ -1,0 +1,84 @@
+#pragma once
+// The course settings dialog on Windows: the real dialog 131 from the resources,
+// as the view of CourseDialog. Exec() runs it modally; tests Open() it without
+// waiting and drive it with real messages.
+
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/front_end.h"
+#include "platform/clock.h"
+#include "settings/profile_store.h"
+#include "shell/win32/gui_handles.h"
+#include "ui/course_dialog/course_dialog.h"
+#include "ui/course_dialog/course_dialog_view.h"
+
+namespace harukopier::shell::win32 {
+
+class CourseDialogWindow final : public ui::CourseDialogView {
+public:
+    // `letter` is "A" .. "G"; `caption` captions its message boxes; every box and
+    // picker is announced to `watch` while it is open.
+    CourseDialogWindow(HINSTANCE instance, settings::ProfileStore& store, const platform::Clock& clock,
+                       std::string letter, std::string caption, app::ModalBoxWatch& watch);
+    ~CourseDialogWindow() override;
+    CourseDialogWindow(const CourseDialogWindow&) = delete;
+    CourseDialogWindow& operator=(const CourseDialogWindow&) = delete;
+
+    // Runs the dialog modally: ui::kIdOk after a save, ui::kIdCancel after a
+    // confirmed cancel (-1 when it could not be made).
+    int Exec();
+    // Makes the dialog and loads the course without waiting; null when it could not be made.
+    HWND Open();
+    // The result the dialog ended with, once it has ended.
+    std::optional<int> result() const { return m_result; }
+    HWND dialog() const { return m_dialog; }
+    // `slot` receives the dialog's window as soon as it exists (to bring it to the front).
+    void ReportWindowTo(HWND* slot) { m_windowSlot = slot; }
+
+    // CourseDialogView
+    void ShowControl(int id, bool shown) override;
+    void EnableControl(int id, bool enabled) override;
+    bool IsChecked(int id) const override;
+    void SetChecked(int id, bool checked) override;
+    std::string Text(int id) const override;
+    void SetText(int id, std::string_view text) override;
+    void ResetList(int id) override;
+    void AddListItem(int id, std::string_view item) override;
+    std::optional<int> ListSelection(int id) const override;
+    void SetListSelection(int id, int index) override;
+    void SetFont(int id, std::string_view face, int points) override;
+    void AddTab(std::string_view title) override;
+    void SelectTab(int index) override;
+    void SetIcon(int iconResourceId) override;
+    std::optional<std::vector<std::string>> PickFiles(std::string_view title) override;
+    std::optional<std::string> PickFolder(std::string_view title) override;
+    ui::MessageAnswer ShowMessage(std::string_view text, ui::MessageButtons buttons) override;
+    void EndDialog(int result) override;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    bool Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void Initialise();
+    void PlacePageControls();
+    HWND Control(int id) const;
+
+    HINSTANCE m_instance;
+    std::string m_caption;
+    app::ModalBoxWatch& m_watch;
+    std::unique_ptr<ui::CourseDialog> m_logic;
+    HWND m_dialog = nullptr;
+    bool m_modal = false;
+    HWND* m_windowSlot = nullptr;
+    UniqueWindow m_modeless;  // the dialog made by Open()
+    std::optional<int> m_result;
+    UniqueFont m_letterFont;
+    UniqueIcon m_bigIcon;
+    UniqueIcon m_smallIcon;
+};
+
+}  // namespace harukopier::shell::win32

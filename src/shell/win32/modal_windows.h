@@ -1,0 +1,38 @@
+#pragma once
+// The modal windows that the main window opens: the course settings dialog and
+// the version box.
+
+#include <windows.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/front_end.h"
+#include "platform/clock.h"
+
+namespace harukopier::shell::win32 {
+
+class Win32ModalWindows final : public app::ModalWindows {
+public:
+    // `settingsFile` is asked each time a course dialog opens.
+    Win32ModalWindows(HINSTANCE instance, const platform::Clock& clock, std::string caption,
+                      std::function<std::filesystem::path()> settingsFile);
+
+    void RunCourseDialog(char courseLetter, app::ModalBoxWatch& watch) override;
+    void RaiseCourseDialog(char courseLetter) override;
+    void RunVersionBox(std::string_view text) override;
+
+private:
+    HINSTANCE m_instance;
+    const platform::Clock& m_clock;
+    std::string m_caption;
+    std::function<std::filesystem::path()> m_settingsFile;
+    std::map<char, HWND> m_open;  // course letter -> its open dialog
+};
+
+// Shows dialog 100 modally with `text` as its version line.
+void RunVersionBox(HINSTANCE instance, std::string_view text);
+
+}  // namespace harukopier::shell::win32
