@@ -1,0 +1,226 @@
+// The real Harukopier.exe under Wine, in the suite's own Wine prefix: start-up
+// backups, the move of an older settings file, the single-instance guard, and
+// the orderly end on WM_CLOSE.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A path of the build machine, as Wine's Z: drive shows it.
+fs::path OnDriveZ(const std::string& unixPath) {
+    std::wstring path = L"Z:";
+    for (const char c : unixPath) {
+        path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
+    }
+    return fs::path(path);
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteAll(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+// Polls until `done` holds; false when it still does not after a minute (a
+// bound for a hung program, not a measurement).
+bool WaitUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    return true;
+}
+
+fs::path KnownFolder(REFKNOWNFOLDERID id) {
+    wchar_t* raw = nullptr;
+    EXPECT_TRUE(SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &raw)));
+    fs::path path(raw != nullptr ? raw : L"");
+    ::CoTaskMemFree(raw);
+    return path;
+}
+
+class Program {
+public:
+    Program() {
+        std::wstring commandLine = L"\"" + OnDriveZ(HARUKOPIER_PROGRAM).native() + L"\"";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        m_started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                     nullptr, &startup, &m_process) != FALSE;
+    }
+    ~Program() {
+        if (m_started) {
+            if (!Ended()) {
+                ::TerminateProcess(m_process.hProcess, 99);
+                ::WaitForSingleObject(m_process.hProcess, 10'000);
+            }
+            ::CloseHandle(m_process.hThread);
+            ::CloseHandle(m_process.hProcess);
+        }
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool started() const { return m_started; }
+    bool Ended() const { return ::WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0; }
+    DWORD ExitCode() const {
+        DWORD code = 0;
+        ::GetExitCodeProcess(m_process.hProcess, &code);
+        return code;
+    }
+    // The program's hidden main window (found by its class, window text and process).
+    HWND MainWindow() const {
+        HWND window = nullptr;
+        while ((window = ::FindWindowExW(nullptr, window, L"#32770", L"Harukopier")) != nullptr) {
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner == m_process.dwProcessId) {
+                return window;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    PROCESS_INFORMATION m_process{};
+    bool m_started = false;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_settingsFolder = KnownFolder(FOLDERID_RoamingAppData) / L"Harukopier";
+        wchar_t windows[MAX_PATH] = {};
+        ::GetWindowsDirectoryW(windows, MAX_PATH);
+        m_legacyFile = fs::path(windows) / L"Harukopier.INI";
+        Clean();
+        m_box = OnDriveZ(HARUKOPIER_SANDBOX);
+        fs::remove_all(m_box);
+        fs::create_directories(m_box / L"source" / L"sub" / L"深い");
+        fs::create_directories(m_box / L"dest");
+        WriteAll(m_box / L"source" / L"a.txt", "alpha");
+        WriteAll(m_box / L"source" / L"sub" / L"b.txt", "beta");
+        WriteAll(m_box / L"source" / L"sub" / L"深い" / L"春.txt", "haru");
+    }
+    void TearDown() override { Clean(); }
+
+    void Clean() {
+        std::error_code ec;
+        if (fs::exists(m_legacyFile, ec)) {
+            ::SetFileAttributesW(m_legacyFile.c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+        fs::remove(m_legacyFile, ec);
+        if (fs::exists(m_settingsFolder / L"Harukopier.INI", ec)) {
+            ::SetFileAttributesW((m_settingsFolder / L"Harukopier.INI").c_str(), FILE_ATTRIBUTE_NORMAL);
+        }
+        fs::remove_all(m_settingsFolder, ec);
+    }
+
+    // Course A: active, backs up the folder `source` into `dest` at start-up.
+    std::string CourseA() const {
+        return "[KobexProf "
+               "A]\r\npage1_action=1\r\npage1_radi_file=0\r\npage1_radi_folder=1\r\npage1_edi_moto=" +
+               (m_box / L"source").string() + "\r\npage1_edi_saki=" + (m_box / L"dest").string() +
+               "\\\r\npage2_kido_che=1\r\n";
+    }
+
+    std::vector<fs::path> CopyFolders() const {
+        std::vector<fs::path> copies;
+        for (const auto& entry : fs::directory_iterator(m_box / L"dest")) {
+            if (entry.path().filename().native().starts_with(L"KobexA")) {
+                copies.push_back(entry.path());
+            }
+        }
+        return copies;
+    }
+
+    fs::path SettingsFile() const { return m_settingsFolder / L"Harukopier.INI"; }
+
+    // WM_CLOSE ends the program with status 0 and frees the single-instance guard.
+    static void CloseInOrder(Program& program) {
+        HWND window = program.MainWindow();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(::PostMessageW(window, WM_CLOSE, 0, 0));
+        ASSERT_TRUE(WaitUntil([&] { return program.Ended(); })) << "the program did not end on WM_CLOSE";
+        EXPECT_EQ(program.ExitCode(), 0U);
+        ::SetLastError(ERROR_SUCCESS);
+        HANDLE guard = ::CreateMutexW(nullptr, TRUE, L"harbor_lights");
+        EXPECT_NE(::GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "the guard was not released";
+        ::CloseHandle(guard);
+    }
+
+    fs::path m_box;
+    fs::path m_settingsFolder;
+    fs::path m_legacyFile;
+};
+
+TEST_F(ProgramTest, StartupBackupCopiesTheFolderTreeAndRecordsTheKeys) {
+    WriteAll(SettingsFile(), CourseA());
+    Program program;
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(WaitUntil([&] {
+        return program.MainWindow() != nullptr && CopyFolders().size() == 1 &&
+               ReadAll(SettingsFile()).find("_sEc=") != std::string::npos;
+    })) << ReadAll(SettingsFile());
+    const fs::path copy = CopyFolders().front();
+    EXPECT_EQ(copy.filename().native().size(), 20U) << copy;  // KobexA + YYYYMMDDhhmmss
+    EXPECT_EQ(ReadAll(copy / L"a.txt"), "alpha");
+    EXPECT_EQ(ReadAll(copy / L"sub" / L"b.txt"), "beta");
+    EXPECT_EQ(ReadAll(copy / L"sub" / L"深い" / L"春.txt"), "haru");
+    EXPECT_FALSE(fs::exists(copy / L"source"));
+    const std::string settings = ReadAll(SettingsFile());
+    for (const char* key : {"_yEar=", "_mOn=", "_dAy=", "_hOu=", "_mIn=", "_sEc="}) {
+        EXPECT_NE(settings.find(key), std::string::npos) << key << " in\n" << settings;
+    }
+    EXPECT_NE(settings.find("flag=1"), std::string::npos) << settings;
+    CloseInOrder(program);
+}
+
+TEST_F(ProgramTest, AnOlderSettingsFileInTheWindowsFolderIsCopiedOnFirstStart) {
+    WriteAll(m_legacyFile, CourseA());
+    Program program;
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(WaitUntil([&] { return program.MainWindow() != nullptr && CopyFolders().size() == 1; }));
+    EXPECT_NE(ReadAll(SettingsFile()).find("page1_edi_moto=" + (m_box / L"source").string()),
+              std::string::npos);
+    EXPECT_EQ(ReadAll(m_legacyFile), CourseA()) << "the older file is left as it was";
+    CloseInOrder(program);
+}
+
+TEST_F(ProgramTest, ASecondStartEndsAtOnceAndLeavesTheFirstRunning) {
+    Program first;
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(WaitUntil([&] { return first.MainWindow() != nullptr; }));
+    Program second;
+    ASSERT_TRUE(second.started());
+    ASSERT_TRUE(WaitUntil([&] { return second.Ended(); })) << "the second copy kept running";
+    EXPECT_EQ(second.ExitCode(), 0U);
+    EXPECT_FALSE(first.Ended());
+    CloseInOrder(first);
+}
+
+}  // namespace
