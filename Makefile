@@ -3,7 +3,8 @@ JOBS ?= 2
 SHELL := /bin/bash
 
 .PHONY: all deps build build-linux build-windows build-asan test test-linux test-windows test-asan \
-        format format-check tidy fuzz bench build-program run demo dist dist-check screenshots clean
+        format format-check tidy fuzz bench build-program run demo dist dist-linux dist-windows \
+        dist-check icon screenshots screenshots-windows clean
 
 all: build
 
@@ -71,21 +72,47 @@ run: build-program
 demo: build-program
 	@scripts/demo
 
-# The Debian package: build/linux/dist/harukopier_<version>_<arch>.deb
-dist: build-program
+# The Debian package, and the Windows installer and portable zip.
+dist: dist-linux dist-windows
+
+# build/linux/dist/harukopier_<version>_<arch>.deb
+dist-linux: build-program
 	@cd build/linux && cpack -G DEB >/dev/null && ls -1 "$$PWD"/dist/*.deb
 
+# build/windows/dist/Harukopier-<version>-setup.exe and -portable.zip, from the
+# Windows build's Harukopier.exe (the target exists once the Win32 program does).
+dist-windows: deps
+	@cmake --preset windows >/dev/null
+	@if cmake --build --preset windows --target help | grep -q '^harukopier_windows_dist:'; then \
+	  cmake --build --preset windows -j $(JOBS) --target harukopier_windows_dist; \
+	else echo "dist: the Windows build has no Harukopier.exe target: no installer or zip"; fi
+
 # The package of this version (the newest entry of packaging/debian/changelog)
-# passes lintian with no error and no warning.
+# passes lintian with no error and no warning, and the Windows downloads exist.
+# The installer's own test under Wine is in the Windows suites (ctest -L installer).
 dist-check: dist
 	@version=$$(dpkg-parsechangelog -l packaging/debian/changelog -S Version) && \
 	  deb="build/linux/dist/harukopier_$${version}_$$(dpkg --print-architecture).deb" && \
 	  { [ -f "$$deb" ] || { echo "dist-check: no $$deb: the changelog's version $$version is not the program's"; exit 1; }; } && \
 	  lintian --fail-on error,warning "$$deb" 2> >(grep -v 'running with root privileges' >&2) && echo "lintian: $$deb is clean"
+	@if [ -f build/windows/Harukopier.exe ]; then \
+	  version=$$(sed -n 's/^project(Harukopier VERSION \([0-9]*\)\.\([0-9]*\)\.\([0-9]*\).*/\1.\2\3/p' CMakeLists.txt); \
+	  for f in build/windows/dist/Harukopier-$$version-{setup.exe,portable.zip}; do \
+	    [ -s "$$f" ] || { echo "dist-check: $$f is missing"; exit 1; }; echo "dist-check: $$f"; done; \
+	else echo "dist-check: Harukopier.exe not built: no Windows downloads to check"; fi
+
+# Redraws resources/harukopier.ico (the Windows icon, committed) from the Qt drawing.
+icon: deps
+	@cmake --preset linux >/dev/null
+	@cmake --build --preset linux -j $(JOBS) --target harukopier_windows_icon
 
 # docs/screenshots/*.png, rendered under Xvfb with the Japanese fonts.
 screenshots: build-program
 	@scripts/screenshots
+
+# The Windows capture plumbing under Wine and Xvfb (docs/screenshots/windows-*.png).
+screenshots-windows: deps
+	@scripts/screenshots-windows
 
 clean:
 	rm -rf build
