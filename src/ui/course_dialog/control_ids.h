@@ -1,11 +1,8 @@
 #pragma once
-// Numeric ids of the course settings dialog (resource 131) and its controls.
-// Front ends map each id to one real widget; the dialog logic knows only ids.
+// Numeric ids of the course settings dialog's controls. Front ends map each id
+// to one real widget; the dialog logic knows only ids.
 
 namespace harukopier::ui {
-
-inline constexpr int kCourseDialogResourceId = 131;
-inline constexpr int kProgramIconResourceId = 142;
 
 // Results that end the dialog.
 inline constexpr int kIdOk = 1;

@@ -18,7 +18,6 @@
 #include "platform/path_text.h"
 #include "ui/course_dialog/control_ids.h"
 #include "ui/course_dialog/control_table.h"
-#include "ui/course_dialog/list_items.h"
 #include "ui/course_dialog/source_text.h"
 
 namespace harukopier::ui {
@@ -225,14 +224,10 @@ TEST(ControlTable, EveryControlInTemplateOrder) {
         }
     }
 
-    EXPECT_EQ(kCourseDialogTemplate.resourceId, 131);
     EXPECT_EQ(kCourseDialogTemplate.width, 367);
     EXPECT_EQ(kCourseDialogTemplate.height, 266);
     EXPECT_EQ(kCourseDialogTemplate.fontFace, "MS Shell Dlg");
     EXPECT_EQ(kCourseDialogTemplate.fontPoints, 8);
-    EXPECT_EQ(kCourseDialogTemplate.iconResourceId, 142);
-    EXPECT_EQ(kCourseDialogResourceId, 131);
-    EXPECT_EQ(kProgramIconResourceId, 142);
 }
 
 std::vector<std::string> Items(int listId) {

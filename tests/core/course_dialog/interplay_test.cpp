@@ -202,15 +202,15 @@ TEST_F(CourseDialogCancel, NoKeepsTheDialogAndYesEndsItWithoutWriting) {
     Tab(1);
     Click(id::kIntervalCheck);
 
-    m_view.answers.push_back(ui::MessageAnswer::No);
+    m_view.answers.push_back(ui::BoxAnswer::No);
     Click(id::kCancelButton);
     ASSERT_EQ(m_view.messages.size(), 1U);
     EXPECT_EQ(m_view.messages[0].text, "今の設定内容を破棄します。");
-    EXPECT_EQ(m_view.messages[0].buttons, ui::MessageButtons::YesNo);
+    EXPECT_EQ(m_view.messages[0].buttons, ui::BoxButtons::YesNo);
     EXPECT_FALSE(m_view.endResult.has_value());
     EXPECT_TRUE(m_view.IsChecked(id::kIntervalCheck));
 
-    m_view.answers.push_back(ui::MessageAnswer::Yes);
+    m_view.answers.push_back(ui::BoxAnswer::Yes);
     Click(id::kCancelButton);
     EXPECT_EQ(m_view.endResult, ui::kIdCancel);
     EXPECT_EQ(ReadFileBytes(SettingsFile()), before);

@@ -73,7 +73,7 @@ TEST_F(CourseDialogLoad, CourseWithoutSectionShowsEveryDefault) {
     EXPECT_EQ(v.Text(id::kCourseLetterField), "A");
     EXPECT_EQ(v.control(id::kCourseLetterField).fontFace, "ＭＳ P明朝");
     EXPECT_EQ(v.control(id::kCourseLetterField).fontPoints, 50);
-    EXPECT_EQ(v.icon, 142);
+    EXPECT_TRUE(v.programIconShown);
     EXPECT_EQ(v.tabs, (std::vector<std::string>{"入出力", "タイミング", "履歴度"}));
     EXPECT_EQ(v.selectedTab, 0);
     EXPECT_EQ(m_dialog->sourceFolder(), "");

@@ -70,7 +70,9 @@ TEST_F(CourseDialogTimerStart, RefusalsComeInOrderAndClearTheCheck) {
         } else {
             ASSERT_EQ(m_view.messages.size(), 1U);
             EXPECT_EQ(m_view.messages[0].text, c.refusal);
-            EXPECT_EQ(m_view.messages[0].buttons, ui::MessageButtons::Ok);
+            EXPECT_EQ(m_view.messages[0].buttons, ui::BoxButtons::Ok);
+            EXPECT_EQ(m_view.messages[0].icon, ui::BoxIcon::Warning);
+            EXPECT_EQ(m_view.messages[0].caption, kCaption);
             EXPECT_FALSE(m_view.IsChecked(id::kTimerStartCheck));
         }
         EXPECT_FALSE(m_view.endResult.has_value());
@@ -95,11 +97,13 @@ TEST_F(CourseDialogSave, AnsweringNoWritesNothingAndKeepsTheDialog) {
     StoreInt(key::kAction, 0);
     const std::string before = ReadFileBytes(SettingsFile());
     Open();
-    m_view.answers.push_back(ui::MessageAnswer::No);
+    m_view.answers.push_back(ui::BoxAnswer::No);
     Click(id::kSaveButton);
     ASSERT_EQ(m_view.messages.size(), 1U);
     EXPECT_EQ(m_view.messages[0].text, "設定内容を反映させます。");
-    EXPECT_EQ(m_view.messages[0].buttons, ui::MessageButtons::YesNo);
+    EXPECT_EQ(m_view.messages[0].buttons, ui::BoxButtons::YesNo);
+    EXPECT_EQ(m_view.messages[0].icon, ui::BoxIcon::Warning);
+    EXPECT_EQ(m_view.messages[0].caption, kCaption);
     EXPECT_FALSE(m_view.endResult.has_value());
     EXPECT_EQ(ReadFileBytes(SettingsFile()), before);
 }
