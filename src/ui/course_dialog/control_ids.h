@@ -49,7 +49,7 @@ inline constexpr int kDayCheck = 1033;
 inline constexpr int kHourList = 1034;
 inline constexpr int kBackupTimeFrame = 1035;
 
-// History page (and the controls that are never shown).
+// History page.
 inline constexpr int kCountLimitCheck = 1038;
 inline constexpr int kCapacityLimitCheck = 1039;
 inline constexpr int kCountList = 1040;

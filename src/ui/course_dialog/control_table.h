@@ -33,7 +33,6 @@ enum class Page {
     InputOutput,  // tab 0
     Timing,       // tab 1
     History,      // tab 2
-    NeverShown,   // kept hidden; still loaded and saved
 };
 
 enum class PlaceUnit {

@@ -52,8 +52,7 @@ void CourseDialog::Start() {
     for (const ControlEntry& control : CourseDialogControls()) {
         if (control.page == Page::InputOutput) {
             m_view.ShowControl(control.id, true);
-        } else if (control.page == Page::Timing || control.page == Page::History ||
-                   control.page == Page::NeverShown) {
+        } else if (control.page == Page::Timing || control.page == Page::History) {
             m_view.ShowControl(control.id, false);
         }
     }
@@ -249,19 +248,19 @@ void CourseDialog::OnTabChanged(int index) {
 }
 
 void CourseDialog::ShowPage(int index) {
+    if (index < 0 || index > 2) {
+        return;
+    }
     if (index == 2) {
-        m_view.ShowControl(id::kCountLimitCheck, true);
+        // A limit's list is usable while its check is on; showing the page never disables one.
         if (IsChecked(id::kCountLimitCheck)) {
             m_view.EnableControl(id::kCountList, true);
         }
-        m_view.ShowControl(id::kCountList, true);
-        m_view.ShowControl(id::kTimesLabel, true);
-        return;
+        if (IsChecked(id::kCapacityLimitCheck)) {
+            m_view.EnableControl(id::kCapacityList, true);
+        }
     }
-    if (index != 0 && index != 1) {
-        return;
-    }
-    const Page page = index == 0 ? Page::InputOutput : Page::Timing;
+    const Page page = index == 0 ? Page::InputOutput : index == 1 ? Page::Timing : Page::History;
     for (const ControlEntry& control : CourseDialogControls()) {
         if (control.page == page) {
             m_view.ShowControl(control.id, true);

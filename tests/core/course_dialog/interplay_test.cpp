@@ -183,14 +183,19 @@ INSTANTIATE_TEST_SUITE_P(Rules, CourseDialogInterplay, ::testing::ValuesIn(kInte
 
 using CourseDialogCapacity = CourseDialogTest;
 
-// The capacity-limit check is never shown, so its handler is driven directly.
 TEST_F(CourseDialogCapacity, CapacityListFollowsTheCapacityLimitCheck) {
     Open();
+    Tab(2);
     for (const bool on : {true, false}) {
-        m_view.SetChecked(id::kCapacityLimitCheck, on);
-        m_dialog->OnCapacityLimitCheck();
+        Click(id::kCapacityLimitCheck);
+        EXPECT_EQ(m_view.IsChecked(id::kCapacityLimitCheck), on);
         EXPECT_EQ(m_view.Enabled(id::kCapacityList), on);
+        EXPECT_FALSE(m_view.Enabled(id::kCountList));
     }
+    // The disk warning is a plain check: clicking it changes nothing else.
+    Click(id::kDiskWarningCheck);
+    EXPECT_FALSE(m_view.IsChecked(id::kDiskWarningCheck));
+    EXPECT_FALSE(m_view.Enabled(id::kCapacityList));
 }
 
 using CourseDialogCancel = CourseDialogTest;

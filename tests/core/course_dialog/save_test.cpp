@@ -159,6 +159,47 @@ TEST_F(CourseDialogSave, FirstSaveWritesTheSectionInOrderAndEndsTheDialog) {
     }
 }
 
+// The capacity limit and the disk warning, set on the history page, are stored
+// and come back when the course is opened again.
+TEST_F(CourseDialogSave, CapacityLimitAndDiskWarningRoundTrip) {
+    struct Case {
+        bool capacityOn;
+        std::string capacity;
+        bool diskWarning;
+    };
+    for (const Case& c : {Case{true, "50", false}, Case{false, "1000", true}, Case{true, "1", true}}) {
+        SCOPED_TRACE(c.capacity);
+        m_view = FakeCourseDialogView();
+        Open();
+        Tab(2);
+        if (m_view.IsChecked(id::kCapacityLimitCheck) != c.capacityOn) {
+            Click(id::kCapacityLimitCheck);
+        }
+        if (!m_view.Enabled(id::kCapacityList)) {
+            Click(id::kCapacityLimitCheck);  // the list is chosen from while its check is on
+            m_view.ChooseItem(id::kCapacityList, c.capacity);
+            Click(id::kCapacityLimitCheck);
+        } else {
+            m_view.ChooseItem(id::kCapacityList, c.capacity);
+        }
+        if (m_view.IsChecked(id::kDiskWarningCheck) != c.diskWarning) {
+            Click(id::kDiskWarningCheck);
+        }
+        SaveWithYes();
+        EXPECT_EQ(StoredText(key::kCapacityLimitOn), c.capacityOn ? "1" : "0");
+        EXPECT_EQ(StoredText(key::kCapacityLimit), c.capacity);
+        EXPECT_EQ(StoredText(key::kDiskWarning), c.diskWarning ? "1" : "0");
+
+        m_view = FakeCourseDialogView();
+        Open();
+        EXPECT_EQ(m_view.IsChecked(id::kCapacityLimitCheck), c.capacityOn);
+        EXPECT_EQ(m_view.SelectedItem(id::kCapacityList), c.capacity);
+        EXPECT_EQ(m_view.IsChecked(id::kDiskWarningCheck), c.diskWarning);
+        Tab(2);
+        EXPECT_EQ(m_view.Enabled(id::kCapacityList), c.capacityOn);
+    }
+}
+
 TEST_F(CourseDialogSave, SaveStoresWhatTheControlsShow) {
     const std::string a = Path({"data", "a.txt"});
     const std::string b = Path({"data", "b.txt"});
