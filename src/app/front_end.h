@@ -10,6 +10,7 @@
 
 #include "backup/run_context.h"
 #include "schedule/timer_service.h"
+#include "ui/interfaces/message_boxes.h"
 
 namespace harukopier::app {
 
@@ -38,24 +39,12 @@ inline constexpr int kRightButtonDown = 516;
 inline constexpr int kRightButtonUp = 517;
 }  // namespace tray_mouse
 
-enum class BoxButtons { Ok, YesNo };
-enum class BoxIcon { Warning, Stop };
-enum class BoxAnswer { Ok, Yes, No };
-
-struct MessageBoxRequest {
-    std::string caption;  // the application title
-    std::string text;
-    BoxButtons buttons = BoxButtons::Ok;
-    BoxIcon icon = BoxIcon::Warning;
-};
-
-class MessageBoxes {
-public:
-    virtual ~MessageBoxes() = default;
-    // Shows a modal message box and returns the button that closed it (a Yes/No
-    // box closed otherwise answers No; an OK box answers Ok).
-    virtual BoxAnswer ShowMessageBox(const MessageBoxRequest& request) = 0;
-};
+// Message boxes: the same interface as the course dialog's.
+using ui::BoxAnswer;
+using ui::BoxButtons;
+using ui::BoxIcon;
+using ui::MessageBoxes;
+using ui::MessageBoxRequest;
 
 struct MenuItem {
     int commandId = 0;  // 0 for a separator

@@ -1,7 +1,8 @@
 #pragma once
 // An in-memory course settings dialog: every control of the control table with
 // its shown, enabled, checked, text, items and selection state, and scripted
-// answers for the pickers and message boxes. The user-action helpers behave like
+// answers for the pickers and for the message boxes (which, as a real window
+// does, it shows on top of itself). The user-action helpers behave like
 // real widgets: automatic check boxes toggle and radio buttons clear their group
 // before the dialog's handler runs, and only a shown, enabled control can be clicked.
 
@@ -19,10 +20,11 @@
 #include "ui/course_dialog/control_table.h"
 #include "ui/course_dialog/course_dialog.h"
 #include "ui/course_dialog/course_dialog_view.h"
+#include "ui/interfaces/message_boxes.h"
 
 namespace harukopier::testing {
 
-class FakeCourseDialogView final : public ui::CourseDialogView {
+class FakeCourseDialogView final : public ui::CourseDialogView, public ui::MessageBoxes {
 public:
     struct Control {
         bool shown = true;  // controls are created visible and enabled, unchecked and empty
@@ -33,11 +35,6 @@ public:
         std::optional<int> selection;
         std::string fontFace;
         int fontPoints = 0;
-    };
-
-    struct Message {
-        std::string text;
-        ui::MessageButtons buttons;
     };
 
     FakeCourseDialogView() {
@@ -71,7 +68,7 @@ public:
     }
     void AddTab(std::string_view title) override { tabs.emplace_back(title); }
     void SelectTab(int index) override { selectedTab = index; }
-    void SetIcon(int iconResourceId) override { icon = iconResourceId; }
+    void ShowProgramIcon() override { programIconShown = true; }
 
     std::optional<std::vector<std::string>> PickFiles(std::string_view title) override {
         pickerTitles.emplace_back(title);
@@ -93,22 +90,24 @@ public:
         folderAnswers.pop_front();
         return answer;
     }
-    ui::MessageAnswer ShowMessage(std::string_view text, ui::MessageButtons buttons) override {
-        messages.push_back({std::string(text), buttons});
-        if (buttons == ui::MessageButtons::Ok) {
-            return ui::MessageAnswer::Ok;
-        }
-        if (answers.empty()) {
-            ADD_FAILURE() << "question without a scripted answer: " << text;
-            return ui::MessageAnswer::No;
-        }
-        const ui::MessageAnswer answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
     void EndDialog(int result) override {
         EXPECT_FALSE(endResult.has_value()) << "dialog ended twice";
         endResult = result;
+    }
+
+    // ---- MessageBoxes ----
+    ui::BoxAnswer ShowMessageBox(const ui::MessageBoxRequest& request) override {
+        messages.push_back(request);
+        if (request.buttons == ui::BoxButtons::Ok) {
+            return ui::BoxAnswer::Ok;
+        }
+        if (answers.empty()) {
+            ADD_FAILURE() << "question without a scripted answer: " << request.text;
+            return ui::BoxAnswer::No;
+        }
+        const ui::BoxAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
 
     // ---- the user's actions ----
@@ -171,12 +170,12 @@ public:
 
     std::vector<std::string> tabs;
     int selectedTab = -1;
-    int icon = 0;
+    bool programIconShown = false;
     std::deque<std::optional<std::vector<std::string>>> fileAnswers;
     std::deque<std::optional<std::string>> folderAnswers;
     std::vector<std::string> pickerTitles;
-    std::deque<ui::MessageAnswer> answers;
-    std::vector<Message> messages;
+    std::deque<ui::BoxAnswer> answers;  // for Yes/No boxes, in order
+    std::vector<ui::MessageBoxRequest> messages;
     std::optional<int> endResult;
 
 private:

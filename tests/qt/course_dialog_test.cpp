@@ -135,13 +135,19 @@ void CourseDialogTest::tabClicksShowOnePageAtATime() {
     QVERIFY(Control<QComboBox>(id::kCountList)->isVisible());
     QVERIFY(m_dialog->window().Control(id::kTimesLabel)->isVisible());
     QVERIFY(!Control<QCheckBox>(id::kIntervalCheck)->isVisible());
-    // Never shown, on any page.
-    QVERIFY(!Control<QCheckBox>(id::kCapacityLimitCheck)->isVisible());
-    QVERIFY(!Control<QCheckBox>(id::kDiskWarningCheck)->isVisible());
+    QVERIFY(Control<QCheckBox>(id::kCapacityLimitCheck)->isVisible());
+    QCOMPARE(Control<QCheckBox>(id::kCapacityLimitCheck)->text(), QStringLiteral("容量限界履歴"));
+    QVERIFY(Control<QComboBox>(id::kCapacityList)->isVisible());
+    QVERIFY(!Control<QComboBox>(id::kCapacityList)->isEnabled());
+    QVERIFY(m_dialog->window().Control(id::kGigaLabel)->isVisible());
+    QVERIFY(Control<QCheckBox>(id::kDiskWarningCheck)->isVisible());
+    QVERIFY(Control<QCheckBox>(id::kDiskWarningCheck)->isChecked());
 
     qttest::ClickTab(tabs, 0);
     QVERIFY(Control<QPlainTextEdit>(id::kSourceList)->isVisible());
     QVERIFY(!Control<QCheckBox>(id::kCountLimitCheck)->isVisible());
+    QVERIFY(!Control<QCheckBox>(id::kCapacityLimitCheck)->isVisible());
+    QVERIFY(!Control<QCheckBox>(id::kDiskWarningCheck)->isVisible());
 }
 
 void CourseDialogTest::folderSourceDestinationFollowsTheSource() {
@@ -204,6 +210,12 @@ void CourseDialogTest::savesWhatTheUserChose() {
     auto* limit = Control<QComboBox>(id::kCountList);
     QVERIFY(limit->isEnabled());
     limit->setCurrentIndex(limit->findText(QStringLiteral("3")));
+    qttest::Click(Control<QCheckBox>(id::kCapacityLimitCheck));
+    auto* capacity = Control<QComboBox>(id::kCapacityList);
+    QVERIFY(capacity->isEnabled());
+    capacity->setCurrentIndex(capacity->findText(QStringLiteral("50")));
+    qttest::Click(Control<QCheckBox>(id::kDiskWarningCheck));
+    QVERIFY(!Control<QCheckBox>(id::kDiskWarningCheck)->isChecked());
 
     qttest::Click(Control<QCheckBox>(id::kTimerStartCheck));
     QVERIFY(Control<QCheckBox>(id::kTimerStartCheck)->isChecked());
@@ -231,6 +243,9 @@ void CourseDialogTest::savesWhatTheUserChose() {
     QCOMPARE(number("page2_jikan_che_jikan_radi"), 0);
     QCOMPARE(number("page3_kaisu_che"), 1);
     QCOMPARE(reread.GetString("KobexProf A", "page3_kaisu_com"), std::string("3"));
+    QCOMPARE(number("page3_youryo_che"), 1);
+    QCOMPARE(reread.GetString("KobexProf A", "page3_youryo_com"), std::string("50"));
+    QCOMPARE(number("page3_hard_che"), 0);
     // Both reference times from the moment of the save (the fake clock).
     QCOMPARE(reread.GetString("KobexProf A", "yEar"), std::string("2004"));
     QCOMPARE(reread.GetString("KobexProf A", "mIn2"), std::string("03"));

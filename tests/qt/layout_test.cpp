@@ -14,6 +14,7 @@
 #include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -189,6 +190,23 @@ void LayoutTest::everyPageShowsWholeCaptionsWithoutOverlap() {
         QVERIFY2(room >= needed,
                  qPrintable(QStringLiteral("%1 needs %2, has %3").arg(text).arg(needed).arg(room)));
         QVERIFY2(child->height() >= child->fontMetrics().height(), qPrintable(text));
+    }
+    if (page == 2) {
+        // The capacity row lies under the count row, column by column, and the
+        // disk warning under both, as the template places them.
+        const auto at = [&](int controlId) { return dialog.window().Control(controlId)->geometry(); };
+        for (const int controlId : {ui::id::kCapacityLimitCheck, ui::id::kCapacityList, ui::id::kGigaLabel,
+                                    ui::id::kDiskWarningCheck}) {
+            QVERIFY2(std::find(shown.begin(), shown.end(), dialog.window().Control(controlId)) != shown.end(),
+                     qPrintable(QString::number(controlId)));
+        }
+        QCOMPARE(at(ui::id::kCapacityLimitCheck).left(), at(ui::id::kCountLimitCheck).left());
+        QCOMPARE(at(ui::id::kCapacityList).left(), at(ui::id::kCountList).left());
+        QCOMPARE(at(ui::id::kGigaLabel).left(), at(ui::id::kTimesLabel).left());
+        QCOMPARE(at(ui::id::kDiskWarningCheck).left(), at(ui::id::kCountLimitCheck).left());
+        QVERIFY(at(ui::id::kCapacityLimitCheck).top() > at(ui::id::kCountList).bottom());
+        QCOMPARE(at(ui::id::kCapacityList).top(), at(ui::id::kCapacityLimitCheck).top());
+        QVERIFY(at(ui::id::kDiskWarningCheck).top() > at(ui::id::kCapacityList).bottom());
     }
     for (std::size_t i = 0; i < shown.size(); ++i) {
         for (std::size_t j = i + 1; j < shown.size(); ++j) {

@@ -64,8 +64,7 @@ int CaptionWidth(const QWidget& widget, ui::ControlKind kind, const QString& tex
 
 }  // namespace
 
-CourseDialogWindow::CourseDialogWindow(ModalBoxes& boxes, QString caption, QWidget* parent)
-    : QDialog(parent), m_boxes(boxes), m_caption(std::move(caption)) {
+CourseDialogWindow::CourseDialogWindow(ModalBoxes& boxes, QWidget* parent) : QDialog(parent), m_boxes(boxes) {
     // The template's "MS Shell Dlg" is a Gothic (sans) face; keep the desktop's size.
     m_dialogFont = ResolveFont(QStringLiteral("MS UI Gothic"), QApplication::font().pointSize());
     setFont(m_dialogFont);
@@ -418,7 +417,7 @@ void CourseDialogWindow::SelectTab(int index) {
     m_tabs->setCurrentIndex(index);
 }
 
-void CourseDialogWindow::SetIcon(int /*iconResourceId*/) {
+void CourseDialogWindow::ShowProgramIcon() {
     setWindowIcon(ProgramIcon());
 }
 
@@ -443,19 +442,9 @@ std::optional<std::string> CourseDialogWindow::PickFolder(std::string_view title
     return ToUtf8(*folder);
 }
 
-ui::MessageAnswer CourseDialogWindow::ShowMessage(std::string_view text, ui::MessageButtons buttons) {
-    const BoxAnswer answer = m_boxes.Message(
-        this, m_caption, ToQString(text),
-        buttons == ui::MessageButtons::YesNo ? BoxButtons::YesNo : BoxButtons::Ok, BoxIcon::Warning);
-    switch (answer) {
-        case BoxAnswer::Yes:
-            return ui::MessageAnswer::Yes;
-        case BoxAnswer::No:
-            return ui::MessageAnswer::No;
-        case BoxAnswer::Ok:
-            break;
-    }
-    return ui::MessageAnswer::Ok;
+ui::BoxAnswer CourseDialogWindow::ShowMessageBox(const ui::MessageBoxRequest& request) {
+    return m_boxes.Message(this, ToQString(request.caption), ToQString(request.text), request.buttons,
+                           request.icon);
 }
 
 void CourseDialogWindow::EndDialog(int result) {

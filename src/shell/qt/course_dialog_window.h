@@ -4,7 +4,8 @@
 // User clicks and tab changes go to CourseDialog; changes that CourseDialog makes through
 // the view never come back as clicks. Enter presses the default button (Save),
 // Esc and the close box run CourseDialog's cancel handling. A radio group is one tab
-// stop (its chosen radio, or its first); the arrow keys choose within it.
+// stop (its chosen radio, or its first); the arrow keys choose within it. The
+// dialog's message boxes open on top of this window.
 
 #include <QDialog>
 #include <QFont>
@@ -17,13 +18,14 @@
 #include "shell/qt/modal_boxes.h"
 #include "ui/course_dialog/control_table.h"
 #include "ui/course_dialog/course_dialog_view.h"
+#include "ui/interfaces/message_boxes.h"
 
 class QAbstractButton;
 class QTabWidget;
 
 namespace harukopier::shell {
 
-class CourseDialogWindow final : public QDialog, public ui::CourseDialogView {
+class CourseDialogWindow final : public QDialog, public ui::CourseDialogView, public ui::MessageBoxes {
     Q_OBJECT
 public:
     // What the window reports: a click on control `id`, a new tab, cancel requests.
@@ -33,8 +35,8 @@ public:
         std::function<void()> cancel;  // Esc and the close box
     };
 
-    // `caption` captions the dialog's message boxes (the program's name).
-    CourseDialogWindow(ModalBoxes& boxes, QString caption, QWidget* parent = nullptr);
+    // `boxes` shows the dialog's message boxes and pickers.
+    explicit CourseDialogWindow(ModalBoxes& boxes, QWidget* parent = nullptr);
     ~CourseDialogWindow() override;
 
     // Connects the window to the dialog logic; until then user actions do nothing.
@@ -57,11 +59,13 @@ public:
     void SetFont(int id, std::string_view face, int points) override;
     void AddTab(std::string_view title) override;
     void SelectTab(int index) override;
-    void SetIcon(int iconResourceId) override;
+    void ShowProgramIcon() override;
     std::optional<std::vector<std::string>> PickFiles(std::string_view title) override;
     std::optional<std::string> PickFolder(std::string_view title) override;
-    ui::MessageAnswer ShowMessage(std::string_view text, ui::MessageButtons buttons) override;
     void EndDialog(int result) override;
+
+    // MessageBoxes
+    ui::BoxAnswer ShowMessageBox(const ui::MessageBoxRequest& request) override;
 
 public slots:
     void reject() override;  // Esc and the close box
@@ -80,7 +84,6 @@ private:
     void OnUserTabChanged(int index);
 
     ModalBoxes& m_boxes;
-    QString m_caption;
     Handlers m_handlers;
     QFont m_dialogFont;
     std::vector<QWidget*> m_widgets;  // one per control in table order; owned by Qt parenting

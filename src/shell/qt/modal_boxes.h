@@ -1,5 +1,7 @@
 #pragma once
-// The modal boxes that the Qt front end shows: message boxes and the two pickers.
+// The modal boxes that the Qt front end shows: message boxes and the two pickers,
+// each on top of a given window. The core's MessageBoxes requests (of the main
+// window and of the course dialog) end here, and so do the dialog's pickers.
 // Windows and handlers take this interface so tests can answer in their place;
 // QtModalBoxes shows the real ones.
 
@@ -7,15 +9,15 @@
 #include <QStringList>
 #include <optional>
 
-#include "app/front_end.h"
+#include "ui/interfaces/message_boxes.h"
 
 class QWidget;
 
 namespace harukopier::shell {
 
-using app::BoxAnswer;
-using app::BoxButtons;
-using app::BoxIcon;
+using ui::BoxAnswer;
+using ui::BoxButtons;
+using ui::BoxIcon;
 
 class ModalBoxes {
 public:

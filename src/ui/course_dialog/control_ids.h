@@ -1,11 +1,8 @@
 #pragma once
-// Numeric ids of the course settings dialog (resource 131) and its controls.
-// Front ends map each id to one real widget; the dialog logic knows only ids.
+// Numeric ids of the course settings dialog's controls. Front ends map each id
+// to one real widget; the dialog logic knows only ids.
 
 namespace harukopier::ui {
-
-inline constexpr int kCourseDialogResourceId = 131;
-inline constexpr int kProgramIconResourceId = 142;
 
 // Results that end the dialog.
 inline constexpr int kIdOk = 1;
@@ -52,7 +49,7 @@ inline constexpr int kDayCheck = 1033;
 inline constexpr int kHourList = 1034;
 inline constexpr int kBackupTimeFrame = 1035;
 
-// History page (and the controls that are never shown).
+// History page.
 inline constexpr int kCountLimitCheck = 1038;
 inline constexpr int kCapacityLimitCheck = 1039;
 inline constexpr int kCountList = 1040;

@@ -1,10 +1,17 @@
 #pragma once
 // The controls of the course settings dialog as data: front ends build their
 // widgets from this table (kind, text, page, place, radio group), in template
-// order, which is also the tab order.
+// order, which is also the tab order. Also the items of the dialog's six
+// drop-down lists, and how the weekday and hour lists turn into the numbers
+// stored for them.
 
+#include <array>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "ui/course_dialog/control_ids.h"
 
 namespace harukopier::ui {
 
@@ -26,7 +33,6 @@ enum class Page {
     InputOutput,  // tab 0
     Timing,       // tab 1
     History,      // tab 2
-    NeverShown,   // kept hidden; still loaded and saved
 };
 
 enum class PlaceUnit {
@@ -65,21 +71,41 @@ struct ControlEntry {
     unsigned style;  // ControlStyle bits
 };
 
+// The dialog's size and font, which the places of the table are measured in.
 struct DialogTemplate {
-    int resourceId;
     int width;  // dialog units
     int height;
     std::string_view fontFace;
     int fontPoints;
-    int iconResourceId;  // large and small title-bar icon
 };
 
-inline constexpr DialogTemplate kCourseDialogTemplate{131, 367, 266, "MS Shell Dlg", 8, 142};
+inline constexpr DialogTemplate kCourseDialogTemplate{367, 266, "MS Shell Dlg", 8};
 
 // Every control in template order (two entries carry the id -1; see control_ids.h).
 std::span<const ControlEntry> CourseDialogControls();
 
 // The first control with this id in template order; nullptr when there is none.
 const ControlEntry* FindControl(int id);
+
+// The six lists in the order the dialog fills them.
+inline constexpr std::array<int, 6> kListIds{id::kIntervalCountList, id::kDayIntervalList, id::kWeekdayList,
+                                             id::kHourList,          id::kCountList,       id::kCapacityList};
+
+// The items of one of the six lists, in the order they are added; empty for any other id.
+std::span<const std::string> ListItems(int listId);
+
+// The first item that begins with `text`, comparing ASCII letters without regard
+// to case; nullopt when no item does. An empty text begins every item.
+std::optional<int> FindPrefixMatch(std::span<const std::string> items, std::string_view text);
+
+// "日" .. "土" for 1 .. 7 (Sunday = 1); any other stored number shows "日".
+std::string_view WeekdayTextForStored(int stored);
+// 1 .. 7 for a text equal to "日" .. "土"; 0 for anything else.
+int StoredWeekdayForText(std::string_view text);
+
+// "0:00" .. "23:00" for 0 .. 23; any other stored number shows "0:00".
+std::string HourTextForStored(int stored);
+// 0 .. 23 for a text equal to "0:00" .. "23:00"; 0 for anything else.
+int StoredHourForText(std::string_view text);
 
 }  // namespace harukopier::ui

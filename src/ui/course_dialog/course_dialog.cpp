@@ -1,17 +1,189 @@
-#include "ui/course_dialog/course_dialog.h"
+// The course settings dialog's behaviour up to saving: opening the dialog (its
+// controls in their first state, the lists filled, the course's section read key
+// by key), the exchange between members and controls, page switching, how the
+// timing and history controls depend on each other, the cancel confirmation and
+// the choice of source and destination. Nothing here writes to the settings file.
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "platform/path_text.h"
+#include "settings/course.h"
+#include "settings/keys.h"
 #include "ui/course_dialog/control_ids.h"
 #include "ui/course_dialog/control_table.h"
-#include "ui/course_dialog/list_items.h"
+#include "ui/course_dialog/course_dialog.h"
+#include "ui/course_dialog/dialog_texts.h"
+#include "ui/course_dialog/source_text.h"
 
 namespace harukopier::ui {
 
 CourseDialog::CourseDialog(settings::ProfileStore& store, const platform::Clock& clock,
-                           CourseDialogView& view, std::string course)
-    : m_store(store), m_clock(clock), m_view(view), m_course(std::move(course)) {}
+                           CourseDialogView& view, MessageBoxes& boxes, std::string course,
+                           std::string caption)
+    : m_store(store),
+      m_clock(clock),
+      m_view(view),
+      m_boxes(boxes),
+      m_course(std::move(course)),
+      m_caption(std::move(caption)) {}
+
+BoxAnswer CourseDialog::ShowMessage(std::string_view text, BoxButtons buttons) {
+    return m_boxes.ShowMessageBox({m_caption, std::string(text), buttons, BoxIcon::Warning});
+}
+
+// ---- Opening ----
+
+void CourseDialog::Start() {
+    // The platform's own initialisation ends with a load exchange; the lists are still empty.
+    DoDataExchange(Exchange::Load);
+    m_view.ShowProgramIcon();
+    DoDataExchange(Exchange::Load);
+
+    for (const std::string_view title : text::kTabTitles) {
+        m_view.AddTab(title);
+    }
+    m_view.SelectTab(0);
+
+    // First state of the pages: input/output shown, the others hidden.
+    for (const ControlEntry& control : CourseDialogControls()) {
+        if (control.page == Page::InputOutput) {
+            m_view.ShowControl(control.id, true);
+        } else if (control.page == Page::Timing || control.page == Page::History) {
+            m_view.ShowControl(control.id, false);
+        }
+    }
+    m_view.SetChecked(id::kFilesRadio, true);
+    m_view.SetChecked(id::kSameAsSourceCheck, true);
+    m_view.EnableControl(id::kDestBrowse, false);
+    m_view.SetChecked(id::kHoursRadio, true);
+    m_view.SetChecked(id::kEveryDayRadio, true);
+    for (const int control :
+         {id::kIntervalCountList, id::kDayIntervalList, id::kWeekdayList, id::kHourList, id::kMinutesRadio,
+          id::kHoursRadio, id::kEveryDayRadio, id::kEveryNDaysRadio, id::kWeeklyRadio}) {
+        m_view.EnableControl(control, false);
+    }
+    m_view.SetChecked(id::kDiskWarningCheck, true);
+    m_view.EnableControl(id::kCountList, false);
+    m_view.EnableControl(id::kCapacityList, false);
+
+    FillLists();
+    ApplyStoredCourse();
+    DoDataExchange(Exchange::Load);
+
+    if (m_byInterval != 0) {
+        EnableIntervalGroup(true);
+    }
+    if (m_byDay != 0) {
+        EnableDayGroup();
+    }
+    // A destination of its own must be pickable without toggling the check twice.
+    m_view.EnableControl(id::kDestBrowse, !IsChecked(id::kSameAsSourceCheck));
+    // Following the source works on a stored course too, not only after a new choice.
+    m_sourceFolder = SourceFolderOf(m_source);
+
+    m_view.SetFont(id::kCourseLetterField, text::kCourseLetterFontFace, text::kCourseLetterFontPoints);
+}
+
+void CourseDialog::FillLists() {
+    for (const int control : kListIds) {
+        m_view.ResetList(control);
+        std::vector<std::string>& mirror = m_listItems[control];
+        mirror.clear();
+        for (const std::string& item : ListItems(control)) {
+            m_view.AddListItem(control, item);
+            mirror.push_back(item);
+        }
+    }
+}
+
+void CourseDialog::ApplyStoredCourse() {
+    namespace key = settings::key;
+    const std::string section = settings::CourseSection(m_course);
+    const auto readInt = [&](std::string_view name, int fallback) {
+        return m_store.GetInt(section, name, fallback);
+    };
+    const auto readText = [&](std::string_view name, std::string_view fallback) {
+        return m_store.GetString(section, name, fallback);
+    };
+    const auto setFrom = [&](int id, std::string_view name, int fallback) {
+        m_view.SetChecked(id, readInt(name, fallback) != 0);
+    };
+
+    setFrom(id::kTimerStartCheck, key::kAction, 0);
+    setFrom(id::kFilesRadio, key::kSourceIsFiles, 1);
+    setFrom(id::kFolderRadio, key::kSourceIsFolder, 0);
+    setFrom(id::kSameAsSourceCheck, key::kSameAsSource, 1);
+    m_source = SourceFromStored(readText(key::kSource, ""));
+    m_dest = readText(key::kDestination, "");
+    setFrom(id::kStartupCheck, key::kAtStartup, 0);
+    m_byInterval = readInt(key::kByInterval, 0);
+    m_intervalText = readText(key::kIntervalCount, "1");
+    setFrom(id::kMinutesRadio, key::kIntervalMinutes, 0);
+    setFrom(id::kHoursRadio, key::kIntervalHours, 1);
+    m_byDay = readInt(key::kByDay, 0);
+    setFrom(id::kEveryDayRadio, key::kEveryDay, 1);
+    setFrom(id::kEveryNDaysRadio, key::kEveryNDays, 0);
+    setFrom(id::kWeeklyRadio, key::kWeekly, 0);
+    m_dayIntervalText = readText(key::kDayInterval, "1");
+    m_weekdayText = std::string(WeekdayTextForStored(readInt(key::kWeekday, 0)));
+    m_hourText = HourTextForStored(readInt(key::kHour, 0));
+    setFrom(id::kCountLimitCheck, key::kCountLimitOn, 0);
+    setFrom(id::kCapacityLimitCheck, key::kCapacityLimitOn, 0);
+    m_countText = readText(key::kCountLimit, "100");
+    m_capacityText = readText(key::kCapacityLimit, "1");
+    setFrom(id::kDiskWarningCheck, key::kDiskWarning, 1);
+}
+
+// ---- Exchange between members and controls ----
+
+void CourseDialog::DoDataExchange(Exchange direction) {
+    // The three read-only fields show what the dialog holds (the course it was
+    // opened for, the chosen paths); a store exchange leaves those members alone.
+    if (direction == Exchange::Load) {
+        m_view.SetText(id::kCourseLetterField, m_course);
+        ShowSourceAndDest();
+    }
+    ExchangeCheck(direction, id::kIntervalCheck, m_byInterval);
+    ExchangeCheck(direction, id::kDayCheck, m_byDay);
+    ExchangeList(direction, id::kIntervalCountList, m_intervalText);
+    ExchangeList(direction, id::kDayIntervalList, m_dayIntervalText);
+    ExchangeList(direction, id::kWeekdayList, m_weekdayText);
+    ExchangeList(direction, id::kHourList, m_hourText);
+    ExchangeList(direction, id::kCountList, m_countText);
+    ExchangeList(direction, id::kCapacityList, m_capacityText);
+}
+
+void CourseDialog::ExchangeCheck(Exchange direction, int id, int& value) {
+    if (direction == Exchange::Load) {
+        // Values outside 0..2 are repaired in the member itself; 1 and 2 show as on.
+        if (value < 0 || value > 2) {
+            value = 0;
+        }
+        m_view.SetChecked(id, value != 0);
+    } else {
+        value = m_view.IsChecked(id) ? 1 : 0;
+    }
+}
+
+void CourseDialog::ExchangeList(Exchange direction, int id, std::string& value) {
+    const std::vector<std::string>& items = m_listItems[id];
+    if (direction == Exchange::Load) {
+        // No matching item leaves the current selection as it is.
+        if (const auto match = FindPrefixMatch(items, value)) {
+            m_view.SetListSelection(id, *match);
+        }
+        return;
+    }
+    const auto selection = m_view.ListSelection(id);
+    const bool valid = selection && *selection >= 0 && static_cast<std::size_t>(*selection) < items.size();
+    value = valid ? items[static_cast<std::size_t>(*selection)] : std::string();
+}
+
+// ---- Clicks and pages ----
 
 void CourseDialog::OnControlClicked(int id) {
     switch (id) {
@@ -76,19 +248,19 @@ void CourseDialog::OnTabChanged(int index) {
 }
 
 void CourseDialog::ShowPage(int index) {
+    if (index < 0 || index > 2) {
+        return;
+    }
     if (index == 2) {
-        m_view.ShowControl(id::kCountLimitCheck, true);
+        // A limit's list is usable while its check is on; showing the page never disables one.
         if (IsChecked(id::kCountLimitCheck)) {
             m_view.EnableControl(id::kCountList, true);
         }
-        m_view.ShowControl(id::kCountList, true);
-        m_view.ShowControl(id::kTimesLabel, true);
-        return;
+        if (IsChecked(id::kCapacityLimitCheck)) {
+            m_view.EnableControl(id::kCapacityList, true);
+        }
     }
-    if (index != 0 && index != 1) {
-        return;
-    }
-    const Page page = index == 0 ? Page::InputOutput : Page::Timing;
+    const Page page = index == 0 ? Page::InputOutput : index == 1 ? Page::Timing : Page::History;
     for (const ControlEntry& control : CourseDialogControls()) {
         if (control.page == page) {
             m_view.ShowControl(control.id, true);
@@ -96,47 +268,207 @@ void CourseDialog::ShowPage(int index) {
     }
 }
 
-void CourseDialog::DoDataExchange(Exchange direction) {
-    // The three read-only fields show what the dialog holds (the course it was
-    // opened for, the chosen paths); a store exchange leaves those members alone.
-    if (direction == Exchange::Load) {
-        m_view.SetText(id::kCourseLetterField, m_course);
-        ShowSourceAndDest();
+// ---- Interplay of the timing and history controls; cancel ----
+
+void CourseDialog::EnableIntervalGroup(bool enabled) {
+    for (const int control : {id::kIntervalCountList, id::kMinutesRadio, id::kHoursRadio}) {
+        m_view.EnableControl(control, enabled);
     }
-    ExchangeCheck(direction, id::kIntervalCheck, m_byInterval);
-    ExchangeCheck(direction, id::kDayCheck, m_byDay);
-    ExchangeList(direction, id::kIntervalCountList, m_intervalText);
-    ExchangeList(direction, id::kDayIntervalList, m_dayIntervalText);
-    ExchangeList(direction, id::kWeekdayList, m_weekdayText);
-    ExchangeList(direction, id::kHourList, m_hourText);
-    ExchangeList(direction, id::kCountList, m_countText);
-    ExchangeList(direction, id::kCapacityList, m_capacityText);
 }
 
-void CourseDialog::ExchangeCheck(Exchange direction, int id, int& value) {
-    if (direction == Exchange::Load) {
-        // Values outside 0..2 are repaired in the member itself; 1 and 2 show as on.
-        if (value < 0 || value > 2) {
-            value = 0;
-        }
-        m_view.SetChecked(id, value != 0);
+void CourseDialog::EnableDayGroup() {
+    for (const int control : {id::kHourList, id::kEveryDayRadio, id::kEveryNDaysRadio, id::kWeeklyRadio}) {
+        m_view.EnableControl(control, true);
+    }
+    // A list whose radio is off keeps the state it has.
+    if (IsChecked(id::kEveryNDaysRadio)) {
+        m_view.EnableControl(id::kDayIntervalList, true);
+    }
+    if (IsChecked(id::kWeeklyRadio)) {
+        m_view.EnableControl(id::kWeekdayList, true);
+    }
+}
+
+void CourseDialog::DisableDayGroup() {
+    for (const int control : {id::kDayIntervalList, id::kWeekdayList, id::kHourList, id::kEveryDayRadio,
+                              id::kEveryNDaysRadio, id::kWeeklyRadio}) {
+        m_view.EnableControl(control, false);
+    }
+}
+
+// With no way left to start a backup, the course cannot stay active.
+void CourseDialog::ClearTimerStartUnlessTriggered() {
+    if (!IsChecked(id::kStartupCheck) && !IsChecked(id::kIntervalCheck) && !IsChecked(id::kDayCheck)) {
+        m_view.SetChecked(id::kTimerStartCheck, false);
+    }
+}
+
+void CourseDialog::OnIntervalCheck() {
+    if (IsChecked(id::kIntervalCheck)) {
+        m_view.SetChecked(id::kDayCheck, false);
+        DisableDayGroup();
     } else {
-        value = m_view.IsChecked(id) ? 1 : 0;
+        ClearTimerStartUnlessTriggered();
+    }
+    DoDataExchange(Exchange::Store);
+    EnableIntervalGroup(m_byInterval != 0);
+}
+
+void CourseDialog::OnDayCheck() {
+    if (IsChecked(id::kDayCheck)) {
+        m_view.SetChecked(id::kIntervalCheck, false);
+        EnableIntervalGroup(false);
+    } else {
+        ClearTimerStartUnlessTriggered();
+    }
+    DoDataExchange(Exchange::Store);
+    if (m_byDay != 0) {
+        EnableDayGroup();
+    } else {
+        DisableDayGroup();
     }
 }
 
-void CourseDialog::ExchangeList(Exchange direction, int id, std::string& value) {
-    const std::vector<std::string>& items = m_listItems[id];
-    if (direction == Exchange::Load) {
-        // No matching item leaves the current selection as it is.
-        if (const auto match = FindPrefixMatch(items, value)) {
-            m_view.SetListSelection(id, *match);
+void CourseDialog::OnStartupCheck() {
+    ClearTimerStartUnlessTriggered();
+}
+
+void CourseDialog::OnEveryDayRadio() {
+    m_view.EnableControl(id::kDayIntervalList, false);
+    m_view.EnableControl(id::kWeekdayList, false);
+}
+
+void CourseDialog::OnEveryNDaysRadio() {
+    m_view.EnableControl(id::kDayIntervalList, true);
+    m_view.EnableControl(id::kWeekdayList, false);
+}
+
+void CourseDialog::OnWeeklyRadio() {
+    m_view.EnableControl(id::kDayIntervalList, false);
+    m_view.EnableControl(id::kWeekdayList, true);
+}
+
+void CourseDialog::OnCountLimitCheck() {
+    m_view.EnableControl(id::kCountList, IsChecked(id::kCountLimitCheck));
+}
+
+void CourseDialog::OnCapacityLimitCheck() {
+    m_view.EnableControl(id::kCapacityList, IsChecked(id::kCapacityLimitCheck));
+}
+
+void CourseDialog::OnCancel() {
+    // Every answer but No discards.
+    if (ShowMessage(text::kConfirmCancel, BoxButtons::YesNo) != BoxAnswer::No) {
+        m_view.EndDialog(kIdCancel);
+    }
+}
+
+// ---- Source and destination ----
+
+// Only the two fields these handlers change are loaded, so that list choices
+// made on the other pages since the last store exchange are kept.
+void CourseDialog::ShowSourceAndDest() {
+    m_view.SetText(id::kSourceList, m_source);
+    m_view.SetText(id::kDestField, m_dest);
+}
+
+// A path that would come back from the settings file changed is not taken: the
+// user hears which one and why, and nothing changes.
+bool CourseDialog::RefusedAsUnstorable(std::string_view chosen, std::string_view stored, PathUse use) {
+    const auto reason = UnstorableReason(stored, use);
+    if (!reason) {
+        return false;
+    }
+    std::string shown;
+    for (const char c : chosen) {
+        if (c == '\r' || c == '\n') {
+            shown += text::kShownLineBreak;
+        } else {
+            shown += c;
         }
+    }
+    const std::string message =
+        std::string(text::kUnstorablePath) + "\n「" + shown + "」\n" + std::string(*reason);
+    (void)ShowMessage(message, BoxButtons::Ok);
+    return true;
+}
+
+void CourseDialog::OnSourceKind() {
+    m_source.clear();
+    m_dest.clear();
+    ShowSourceAndDest();
+}
+
+void CourseDialog::OnBrowseSource() {
+    if (IsChecked(id::kFilesRadio)) {
+        const auto files = m_view.PickFiles(text::kFilePickerTitle);
+        if (!files) {
+            return;
+        }
+        for (const std::string& path : *files) {
+            if (RefusedAsUnstorable(path, path, PathUse::ListedFile)) {
+                return;
+            }
+        }
+        std::string list;
+        for (std::size_t i = 0; i < files->size(); ++i) {
+            const std::string& path = (*files)[i];
+            m_sourceFolder = platform::FolderWithSeparator(path);
+            list += path;
+            if (i + 1 < files->size()) {
+                list += kLineBreak;
+            }
+        }
+        m_source = std::move(list);
+    } else {
+        auto folder = m_view.PickFolder(text::kFolderPickerTitle);
+        if (!folder || folder->empty() || RefusedAsUnstorable(*folder, *folder, PathUse::SourceFolder)) {
+            return;
+        }
+        m_source = std::move(*folder);
+        m_sourceFolder = platform::FolderWithSeparator(m_source);
+    }
+    if (IsChecked(id::kSameAsSourceCheck)) {
+        m_dest = m_sourceFolder;
+    }
+    ShowSourceAndDest();
+}
+
+void CourseDialog::OnBrowseDest() {
+    auto folder = m_view.PickFolder(text::kFolderPickerTitle);
+    if (!folder || folder->empty()) {
         return;
     }
-    const auto selection = m_view.ListSelection(id);
-    const bool valid = selection && *selection >= 0 && static_cast<std::size_t>(*selection) < items.size();
-    value = valid ? items[static_cast<std::size_t>(*selection)] : std::string();
+    std::string dest = *folder;
+    // A root such as C:\ or / already ends with its separator; a second one
+    // would make a malformed path.
+    if (!platform::IsPathSeparator(dest.back())) {
+        dest += platform::kPathSeparator;
+    }
+    if (RefusedAsUnstorable(*folder, dest, PathUse::Destination)) {
+        return;
+    }
+    m_dest = std::move(dest);
+    ShowSourceAndDest();
+}
+
+void CourseDialog::OnSameAsSource() {
+    if (IsChecked(id::kSameAsSourceCheck)) {
+        m_view.EnableControl(id::kDestBrowse, false);
+        DoDataExchange(Exchange::Store);
+        if (!m_source.empty()) {
+            m_dest = m_sourceFolder;
+        } else {
+            m_sourceFolder.clear();
+            m_dest.clear();
+        }
+    } else {
+        // The destination is parked, so that setting the check again brings it back.
+        m_view.EnableControl(id::kDestBrowse, true);
+        m_sourceFolder = m_dest;
+        m_dest.clear();
+    }
+    ShowSourceAndDest();
 }
 
 }  // namespace harukopier::ui

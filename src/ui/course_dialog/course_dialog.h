@@ -14,6 +14,7 @@
 #include "settings/profile_store.h"
 #include "ui/course_dialog/course_dialog_view.h"
 #include "ui/course_dialog/source_text.h"
+#include "ui/interfaces/message_boxes.h"
 
 namespace harukopier::ui {
 
@@ -25,9 +26,10 @@ public:
     };
 
     // `course` is the course letter "A" .. "G"; the dialog reads and writes the
-    // section "KobexProf " + course.
+    // section "KobexProf " + course. Its questions and messages go to `boxes`,
+    // captioned `caption` (the application title).
     CourseDialog(settings::ProfileStore& store, const platform::Clock& clock, CourseDialogView& view,
-                 std::string course);
+                 MessageBoxes& boxes, std::string course, std::string caption);
 
     // Fills the controls from the course's section; run once when the dialog opens.
     void Start();
@@ -83,6 +85,9 @@ private:
     void DisableDayGroup();
     void ClearTimerStartUnlessTriggered();
 
+    // A modal box with the warning icon; returns the button that closed it.
+    BoxAnswer ShowMessage(std::string_view text, BoxButtons buttons);
+
     void ExchangeCheck(Exchange direction, int id, int& value);
     void ExchangeList(Exchange direction, int id, std::string& value);
 
@@ -91,8 +96,10 @@ private:
     settings::ProfileStore& m_store;
     const platform::Clock& m_clock;
     CourseDialogView& m_view;
+    MessageBoxes& m_boxes;
 
     std::string m_course;
+    std::string m_caption;
     // The source and destination as chosen in the pickers (or loaded). The fields
     // only show them: they are never read back, as a text widget may hand its
     // text back changed (a no-break space as a space, a CR as a line break).

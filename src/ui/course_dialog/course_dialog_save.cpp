@@ -9,9 +9,9 @@
 #include "settings/keys.h"
 #include "settings/time_keys.h"
 #include "ui/course_dialog/control_ids.h"
+#include "ui/course_dialog/control_table.h"
 #include "ui/course_dialog/course_dialog.h"
 #include "ui/course_dialog/dialog_texts.h"
-#include "ui/course_dialog/list_items.h"
 #include "ui/course_dialog/source_text.h"
 
 namespace harukopier::ui {
@@ -53,18 +53,18 @@ void CourseDialog::OnTimerStartCheck() {
         refusal = text::kNeedDest;
     }
     if (!refusal.empty()) {
-        (void)m_view.ShowMessage(refusal, MessageButtons::Ok);
+        (void)ShowMessage(refusal, BoxButtons::Ok);
         m_view.SetChecked(id::kTimerStartCheck, false);
     }
 }
 
 void CourseDialog::OnSave() {
-    if (m_view.ShowMessage(text::kConfirmSave, MessageButtons::YesNo) == MessageAnswer::No) {
+    if (ShowMessage(text::kConfirmSave, BoxButtons::YesNo) == BoxAnswer::No) {
         return;
     }
     if (const platform::Status saved = SaveCourse(); !saved.ok()) {
         // Nothing was written; the dialog stays open so the user can try again or cancel.
-        (void)m_view.ShowMessage(SaveFailureText(saved.error()), MessageButtons::Ok);
+        (void)ShowMessage(SaveFailureText(saved.error()), BoxButtons::Ok);
         return;
     }
     DoDataExchange(Exchange::Store);

@@ -6,6 +6,7 @@
 // label). Changes made through this interface never report back as user actions:
 // the front end calls CourseDialog's handlers only for the user's own clicks and tab
 // changes, after automatic check boxes and radio buttons have changed their state.
+// Message boxes are not the view's: the dialog shows them through MessageBoxes.
 
 #include <optional>
 #include <string>
@@ -13,9 +14,6 @@
 #include <vector>
 
 namespace harukopier::ui {
-
-enum class MessageButtons { Ok, YesNo };
-enum class MessageAnswer { Ok, Yes, No };
 
 class CourseDialogView {
 public:
@@ -44,8 +42,8 @@ public:
     virtual void AddTab(std::string_view title) = 0;
     virtual void SelectTab(int index) = 0;
 
-    // The dialog's title-bar icon (large and small), by resource id.
-    virtual void SetIcon(int iconResourceId) = 0;
+    // Shows the program's icon in the dialog's title bar (large and small).
+    virtual void ShowProgramIcon() = 0;
 
     // Modal pickers. Files: the full path of every chosen file, in the picker's
     // order, any number of them; nullopt when cancelled. Folder: the chosen
@@ -53,9 +51,6 @@ public:
     // cancelled or when the choice is not a file-system folder.
     virtual std::optional<std::vector<std::string>> PickFiles(std::string_view title) = 0;
     virtual std::optional<std::string> PickFolder(std::string_view title) = 0;
-
-    // A modal message box with the warning icon and the application's title as caption.
-    virtual MessageAnswer ShowMessage(std::string_view text, MessageButtons buttons) = 0;
 
     // Ends the modal run with kIdOk or kIdCancel.
     virtual void EndDialog(int result) = 0;

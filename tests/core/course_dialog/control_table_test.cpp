@@ -18,7 +18,6 @@
 #include "platform/path_text.h"
 #include "ui/course_dialog/control_ids.h"
 #include "ui/course_dialog/control_table.h"
-#include "ui/course_dialog/list_items.h"
 #include "ui/course_dialog/source_text.h"
 
 namespace harukopier::ui {
@@ -49,8 +48,7 @@ TEST(ControlTable, PagesHoldTheirControls) {
               (std::set<int>{-1, 1012, 1013, 1014, 1015, 1016, 1046, 1047, 1048, 1049, 1050, 1051}));
     EXPECT_EQ(pages[Page::Timing], (std::set<int>{1017, 1018, 1019, 1021, 1022, 1023, 1025, 1026, 1027, 1028,
                                                   1030, 1031, 1032, 1033, 1034, 1035}));
-    EXPECT_EQ(pages[Page::History], (std::set<int>{1038, 1040, 1044}));
-    EXPECT_EQ(pages[Page::NeverShown], (std::set<int>{1039, 1041, 1043, 1045}));
+    EXPECT_EQ(pages[Page::History], (std::set<int>{1038, 1039, 1040, 1041, 1043, 1044, 1045}));
     EXPECT_EQ(pages[Page::TopRow], (std::set<int>{-1, 1, 2, 1002, 1053}));
 }
 
@@ -160,15 +158,15 @@ TEST(ControlTable, EveryControlInTemplateOrder) {
         {1034, K::DropDownList, "", P::Timing, {240, 320, 80, 20}, px, 0, kStyleSorted},
         {1035, K::GroupBox, "記録時間", P::Timing, {220, 270, 130, 110}, px, 0, kStyleNone},
         {1038, K::CheckBox, "履歴回数限界", P::History, {40, 140, 100, 20}, px, 0, kStyleNone},
-        {1039, K::CheckBox, "容量限界履歴", P::NeverShown, {40, 250, 100, 20}, px, 0, kStyleNone},
+        {1039, K::CheckBox, "容量限界履歴", P::History, {40, 250, 100, 20}, px, 0, kStyleNone},
         {1040, K::DropDownList, "", P::History, {150, 140, 80, 20}, px, 0, kStyleSorted},
         {1044, K::StaticText, "回", P::History, {250, 145, 50, 20}, px, 0, kStyleNone},
-        {1041, K::DropDownList, "", P::NeverShown, {150, 250, 80, 20}, px, 0, kStyleSorted},
-        {1043, K::StaticText, "ギガ", P::NeverShown, {250, 255, 50, 20}, px, 0, kStyleNone},
+        {1041, K::DropDownList, "", P::History, {150, 250, 80, 20}, px, 0, kStyleSorted},
+        {1043, K::StaticText, "ギガ", P::History, {250, 255, 50, 20}, px, 0, kStyleNone},
         {1045,
          K::CheckBox,
          "ハードディスク残り容量\u3000１ギガで警告",
-         P::NeverShown,
+         P::History,
          {40, 380, 300, 20},
          px,
          0,
@@ -225,14 +223,10 @@ TEST(ControlTable, EveryControlInTemplateOrder) {
         }
     }
 
-    EXPECT_EQ(kCourseDialogTemplate.resourceId, 131);
     EXPECT_EQ(kCourseDialogTemplate.width, 367);
     EXPECT_EQ(kCourseDialogTemplate.height, 266);
     EXPECT_EQ(kCourseDialogTemplate.fontFace, "MS Shell Dlg");
     EXPECT_EQ(kCourseDialogTemplate.fontPoints, 8);
-    EXPECT_EQ(kCourseDialogTemplate.iconResourceId, 142);
-    EXPECT_EQ(kCourseDialogResourceId, 131);
-    EXPECT_EQ(kProgramIconResourceId, 142);
 }
 
 std::vector<std::string> Items(int listId) {

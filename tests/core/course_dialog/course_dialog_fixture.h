@@ -25,9 +25,11 @@ namespace id = ui::id;
 class CourseDialogTest : public ::testing::Test {
 protected:
     static constexpr std::string_view kSection = "KobexProf A";
+    static constexpr std::string_view kCaption = "Harukopier";
 
     ui::CourseDialog& Open(std::string course = "A") {
-        m_dialog = std::make_unique<ui::CourseDialog>(m_store, m_clock, m_view, std::move(course));
+        m_dialog = std::make_unique<ui::CourseDialog>(m_store, m_clock, m_view, m_view, std::move(course),
+                                                      std::string(kCaption));
         m_dialog->Start();
         return *m_dialog;
     }
@@ -46,7 +48,7 @@ protected:
 
     // Answers the save question with Yes.
     void SaveWithYes() {
-        m_view.answers.push_back(ui::MessageAnswer::Yes);
+        m_view.answers.push_back(ui::BoxAnswer::Yes);
         Click(id::kSaveButton);
     }
 

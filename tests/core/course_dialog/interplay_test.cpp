@@ -183,14 +183,19 @@ INSTANTIATE_TEST_SUITE_P(Rules, CourseDialogInterplay, ::testing::ValuesIn(kInte
 
 using CourseDialogCapacity = CourseDialogTest;
 
-// The capacity-limit check is never shown, so its handler is driven directly.
 TEST_F(CourseDialogCapacity, CapacityListFollowsTheCapacityLimitCheck) {
     Open();
+    Tab(2);
     for (const bool on : {true, false}) {
-        m_view.SetChecked(id::kCapacityLimitCheck, on);
-        m_dialog->OnCapacityLimitCheck();
+        Click(id::kCapacityLimitCheck);
+        EXPECT_EQ(m_view.IsChecked(id::kCapacityLimitCheck), on);
         EXPECT_EQ(m_view.Enabled(id::kCapacityList), on);
+        EXPECT_FALSE(m_view.Enabled(id::kCountList));
     }
+    // The disk warning is a plain check: clicking it changes nothing else.
+    Click(id::kDiskWarningCheck);
+    EXPECT_FALSE(m_view.IsChecked(id::kDiskWarningCheck));
+    EXPECT_FALSE(m_view.Enabled(id::kCapacityList));
 }
 
 using CourseDialogCancel = CourseDialogTest;
@@ -202,15 +207,15 @@ TEST_F(CourseDialogCancel, NoKeepsTheDialogAndYesEndsItWithoutWriting) {
     Tab(1);
     Click(id::kIntervalCheck);
 
-    m_view.answers.push_back(ui::MessageAnswer::No);
+    m_view.answers.push_back(ui::BoxAnswer::No);
     Click(id::kCancelButton);
     ASSERT_EQ(m_view.messages.size(), 1U);
     EXPECT_EQ(m_view.messages[0].text, "今の設定内容を破棄します。");
-    EXPECT_EQ(m_view.messages[0].buttons, ui::MessageButtons::YesNo);
+    EXPECT_EQ(m_view.messages[0].buttons, ui::BoxButtons::YesNo);
     EXPECT_FALSE(m_view.endResult.has_value());
     EXPECT_TRUE(m_view.IsChecked(id::kIntervalCheck));
 
-    m_view.answers.push_back(ui::MessageAnswer::Yes);
+    m_view.answers.push_back(ui::BoxAnswer::Yes);
     Click(id::kCancelButton);
     EXPECT_EQ(m_view.endResult, ui::kIdCancel);
     EXPECT_EQ(ReadFileBytes(SettingsFile()), before);

@@ -73,7 +73,7 @@ TEST_F(CourseDialogLoad, CourseWithoutSectionShowsEveryDefault) {
     EXPECT_EQ(v.Text(id::kCourseLetterField), "A");
     EXPECT_EQ(v.control(id::kCourseLetterField).fontFace, "ＭＳ P明朝");
     EXPECT_EQ(v.control(id::kCourseLetterField).fontPoints, 50);
-    EXPECT_EQ(v.icon, 142);
+    EXPECT_TRUE(v.programIconShown);
     EXPECT_EQ(v.tabs, (std::vector<std::string>{"入出力", "タイミング", "履歴度"}));
     EXPECT_EQ(v.selectedTab, 0);
     EXPECT_EQ(m_dialog->sourceFolder(), "");
@@ -88,7 +88,7 @@ TEST_F(CourseDialogLoad, OpeningShowsTheInputOutputPageOnly) {
     for (const int id : ControlsOn(Page::InputOutput)) {
         EXPECT_TRUE(m_view.Shown(id)) << id;
     }
-    for (const Page page : {Page::Timing, Page::History, Page::NeverShown}) {
+    for (const Page page : {Page::Timing, Page::History}) {
         for (const int id : ControlsOn(page)) {
             EXPECT_FALSE(m_view.Shown(id)) << id;
         }
@@ -293,11 +293,41 @@ TEST_F(CourseDialogLoad, TabsShowTheirPagesAndChangeNoValue) {
         for (const int id : ControlsOn(Page::History)) {
             EXPECT_EQ(m_view.Shown(id), tab == 2) << "tab " << tab << " control " << id;
         }
-        for (const int id : ControlsOn(Page::NeverShown)) {
-            EXPECT_FALSE(m_view.Shown(id)) << id;
-        }
     }
     EXPECT_EQ(snapshot(), before);
+}
+
+// The history page: the count limit, the capacity limit in gigabytes and the
+// low-disk warning, and nothing of the other pages.
+TEST_F(CourseDialogLoad, HistoryTabShowsTheLimitsAndTheDiskWarning) {
+    const std::vector<int> history{id::kCountLimitCheck,    id::kCountList,    id::kTimesLabel,
+                                   id::kCapacityLimitCheck, id::kCapacityList, id::kGigaLabel,
+                                   id::kDiskWarningCheck};
+    Open();
+    Tab(2);
+    for (const int id : history) {
+        EXPECT_TRUE(m_view.Shown(id)) << id;
+    }
+    EXPECT_FALSE(m_view.Shown(id::kSourceList));
+    EXPECT_FALSE(m_view.Shown(id::kIntervalCheck));
+    Tab(1);
+    for (const int id : history) {
+        EXPECT_FALSE(m_view.Shown(id)) << id;
+    }
+}
+
+TEST_F(CourseDialogLoad, HistoryTabEnablesTheCapacityListOnlyWithTheCapacityLimitCheck) {
+    Open();
+    Tab(2);
+    EXPECT_FALSE(m_view.Enabled(id::kCapacityList));
+    m_view = FakeCourseDialogView();
+    StoreInt(key::kCapacityLimitOn, 1);
+    Open();
+    EXPECT_FALSE(m_view.Enabled(id::kCapacityList));
+    Tab(2);
+    EXPECT_TRUE(m_view.Enabled(id::kCapacityList));
+    EXPECT_TRUE(m_view.Shown(id::kCapacityList));
+    EXPECT_FALSE(m_view.Enabled(id::kCountList)) << "each list follows its own check";
 }
 
 TEST_F(CourseDialogLoad, HistoryTabEnablesTheCountListOnlyWithTheCountLimitCheck) {

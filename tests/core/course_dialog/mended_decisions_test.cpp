@@ -92,7 +92,7 @@ TEST_F(CourseDialogMended, ListChoicesSurviveSourceAndDestinationChoices) {
 
     EXPECT_EQ(m_view.SelectedItem(id::kIntervalCountList), "45");
     EXPECT_EQ(m_view.SelectedItem(id::kCountList), "300");
-    m_view.answers.push_back(ui::MessageAnswer::Yes);
+    m_view.answers.push_back(ui::BoxAnswer::Yes);
     Click(id::kSaveButton);
     EXPECT_EQ(StoredText(key::kIntervalCount), "45");
     EXPECT_EQ(StoredText(key::kCountLimit), "300");
@@ -123,7 +123,7 @@ TEST_F(CourseDialogMended, RefusedSaveIsReportedKeepsTheDialogAndChangesNothing)
 
     ASSERT_EQ(m_view.messages.size(), 2U);
     const auto& warning = m_view.messages[1];
-    EXPECT_EQ(warning.buttons, ui::MessageButtons::Ok);
+    EXPECT_EQ(warning.buttons, ui::BoxButtons::Ok);
     const std::string lead = "設定を保存できませんでした。\n";
     ASSERT_GT(warning.text.size(), lead.size());
     EXPECT_EQ(warning.text.substr(0, lead.size()), lead);
@@ -154,9 +154,9 @@ TEST_F(CourseDialogMended, SaveIntoAMissingFolderIsReportedAndCreatesNothing) {
     const fs::path missing = m_dir / "missing" / "Harukopier.INI";
     settings::ProfileStore store(missing);
     FakeCourseDialogView view;
-    ui::CourseDialog dialog(store, m_clock, view, "C");
+    ui::CourseDialog dialog(store, m_clock, view, view, "C", "Harukopier");
     dialog.Start();
-    view.answers.push_back(ui::MessageAnswer::Yes);
+    view.answers.push_back(ui::BoxAnswer::Yes);
     view.Click(dialog, id::kSaveButton);
     ASSERT_EQ(view.messages.size(), 2U);
     EXPECT_EQ(view.messages[1].text.rfind("設定を保存できませんでした。\n", 0), 0U);

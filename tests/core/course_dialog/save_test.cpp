@@ -70,7 +70,9 @@ TEST_F(CourseDialogTimerStart, RefusalsComeInOrderAndClearTheCheck) {
         } else {
             ASSERT_EQ(m_view.messages.size(), 1U);
             EXPECT_EQ(m_view.messages[0].text, c.refusal);
-            EXPECT_EQ(m_view.messages[0].buttons, ui::MessageButtons::Ok);
+            EXPECT_EQ(m_view.messages[0].buttons, ui::BoxButtons::Ok);
+            EXPECT_EQ(m_view.messages[0].icon, ui::BoxIcon::Warning);
+            EXPECT_EQ(m_view.messages[0].caption, kCaption);
             EXPECT_FALSE(m_view.IsChecked(id::kTimerStartCheck));
         }
         EXPECT_FALSE(m_view.endResult.has_value());
@@ -95,11 +97,13 @@ TEST_F(CourseDialogSave, AnsweringNoWritesNothingAndKeepsTheDialog) {
     StoreInt(key::kAction, 0);
     const std::string before = ReadFileBytes(SettingsFile());
     Open();
-    m_view.answers.push_back(ui::MessageAnswer::No);
+    m_view.answers.push_back(ui::BoxAnswer::No);
     Click(id::kSaveButton);
     ASSERT_EQ(m_view.messages.size(), 1U);
     EXPECT_EQ(m_view.messages[0].text, "設定内容を反映させます。");
-    EXPECT_EQ(m_view.messages[0].buttons, ui::MessageButtons::YesNo);
+    EXPECT_EQ(m_view.messages[0].buttons, ui::BoxButtons::YesNo);
+    EXPECT_EQ(m_view.messages[0].icon, ui::BoxIcon::Warning);
+    EXPECT_EQ(m_view.messages[0].caption, kCaption);
     EXPECT_FALSE(m_view.endResult.has_value());
     EXPECT_EQ(ReadFileBytes(SettingsFile()), before);
 }
@@ -152,6 +156,47 @@ TEST_F(CourseDialogSave, FirstSaveWritesTheSectionInOrderAndEndsTheDialog) {
     for (const auto& group : {settings::kIntervalReferenceKeys, settings::kDayReferenceKeys}) {
         EXPECT_EQ(settings::ReadTimeFields(m_store, kSection, group),
                   (settings::StoredTimeFields{2004, 7, 5, 9, 3, 8}));
+    }
+}
+
+// The capacity limit and the disk warning, set on the history page, are stored
+// and come back when the course is opened again.
+TEST_F(CourseDialogSave, CapacityLimitAndDiskWarningRoundTrip) {
+    struct Case {
+        bool capacityOn;
+        std::string capacity;
+        bool diskWarning;
+    };
+    for (const Case& c : {Case{true, "50", false}, Case{false, "1000", true}, Case{true, "1", true}}) {
+        SCOPED_TRACE(c.capacity);
+        m_view = FakeCourseDialogView();
+        Open();
+        Tab(2);
+        if (m_view.IsChecked(id::kCapacityLimitCheck) != c.capacityOn) {
+            Click(id::kCapacityLimitCheck);
+        }
+        if (!m_view.Enabled(id::kCapacityList)) {
+            Click(id::kCapacityLimitCheck);  // the list is chosen from while its check is on
+            m_view.ChooseItem(id::kCapacityList, c.capacity);
+            Click(id::kCapacityLimitCheck);
+        } else {
+            m_view.ChooseItem(id::kCapacityList, c.capacity);
+        }
+        if (m_view.IsChecked(id::kDiskWarningCheck) != c.diskWarning) {
+            Click(id::kDiskWarningCheck);
+        }
+        SaveWithYes();
+        EXPECT_EQ(StoredText(key::kCapacityLimitOn), c.capacityOn ? "1" : "0");
+        EXPECT_EQ(StoredText(key::kCapacityLimit), c.capacity);
+        EXPECT_EQ(StoredText(key::kDiskWarning), c.diskWarning ? "1" : "0");
+
+        m_view = FakeCourseDialogView();
+        Open();
+        EXPECT_EQ(m_view.IsChecked(id::kCapacityLimitCheck), c.capacityOn);
+        EXPECT_EQ(m_view.SelectedItem(id::kCapacityList), c.capacity);
+        EXPECT_EQ(m_view.IsChecked(id::kDiskWarningCheck), c.diskWarning);
+        Tab(2);
+        EXPECT_EQ(m_view.Enabled(id::kCapacityList), c.capacityOn);
     }
 }
 

@@ -281,7 +281,7 @@ TEST_F(CourseDialogSource, NamesTheSettingsFileCannotHoldAreRefusedWhenPicked) {
         EXPECT_EQ(m_view.messages[0].text,
                   "この場所は設定ファイルにそのまま保存できないため、選べません。\n「" + c.refused + "」\n" +
                       c.reason);
-        EXPECT_EQ(m_view.messages[0].buttons, ui::MessageButtons::Ok);
+        EXPECT_EQ(m_view.messages[0].buttons, ui::BoxButtons::Ok);
         ExpectMembers(Path({"old", "x.txt"}), WithSeparator(Path({"old"})), WithSeparator(Path({"old"})));
     }
 }

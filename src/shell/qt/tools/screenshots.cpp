@@ -105,7 +105,8 @@ void ShowPage(harukopier::shell::CourseDialogWindow& window, int page) {
 }
 
 // Course A: a folder backed up to a disk of its own at start-up and every
-// Saturday at 18:00, keeping ten copies. Course C: one file, at start-up.
+// Saturday at 18:00, keeping ten copies within 100 gigabytes. Course C: one
+// file, at start-up.
 bool SetUpSampleCourses(harukopier::settings::ProfileStore& store) {
     namespace id = harukopier::ui::id;
     using Window = harukopier::shell::CourseDialogWindow;
@@ -125,6 +126,8 @@ bool SetUpSampleCourses(harukopier::settings::ProfileStore& store) {
         ShowPage(window, 2);
         Click(window, id::kCountLimitCheck);
         Choose(window, id::kCountList, QStringLiteral("10"));
+        Click(window, id::kCapacityLimitCheck);
+        Choose(window, id::kCapacityList, QStringLiteral("100"));
         Click(window, id::kTimerStartCheck);
         Click(window, id::kSaveButton);
     });
