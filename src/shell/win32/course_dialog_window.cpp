@@ -75,9 +75,9 @@ CourseDialogWindow::CourseDialogWindow(HINSTANCE instance, settings::ProfileStor
                                        const platform::Clock& clock, std::string letter, std::string caption,
                                        app::ModalBoxWatch& watch)
     : m_instance(instance),
-      m_caption(std::move(caption)),
       m_watch(watch),
-      m_logic(std::make_unique<ui::CourseDialog>(store, clock, *this, std::move(letter))) {}
+      m_logic(std::make_unique<ui::CourseDialog>(store, clock, *this, *this, std::move(letter),
+                                                 std::move(caption))) {}
 
 CourseDialogWindow::~CourseDialogWindow() {
     if (m_dialog != nullptr) {
@@ -260,9 +260,9 @@ void CourseDialogWindow::SelectTab(int index) {
     TabCtrl_SetCurSel(Control(ui::id::kTabControl), index);
 }
 
-void CourseDialogWindow::SetIcon(int iconResourceId) {
-    const auto load = [this, iconResourceId](int width, int height) {
-        return UniqueIcon(static_cast<HICON>(::LoadImageW(m_instance, MAKEINTRESOURCEW(iconResourceId),
+void CourseDialogWindow::ShowProgramIcon() {
+    const auto load = [this](int width, int height) {
+        return UniqueIcon(static_cast<HICON>(::LoadImageW(m_instance, MAKEINTRESOURCEW(kProgramIcon),
                                                           IMAGE_ICON, width, height, LR_DEFAULTCOLOR)));
     };
     m_bigIcon = load(::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON));
@@ -297,15 +297,9 @@ std::optional<std::string> CourseDialogWindow::PickFolder(std::string_view title
     return PickFolderWithShell(m_dialog, title);
 }
 
-ui::MessageAnswer CourseDialogWindow::ShowMessage(std::string_view text, ui::MessageButtons buttons) {
+ui::BoxAnswer CourseDialogWindow::ShowMessageBox(const ui::MessageBoxRequest& request) {
     const OpenBox open(m_watch);
-    const bool yesNo = buttons == ui::MessageButtons::YesNo;
-    const int answer = ::MessageBoxW(m_dialog, WideFromUtf8(text).c_str(), WideFromUtf8(m_caption).c_str(),
-                                     MB_ICONWARNING | (yesNo ? MB_YESNO : MB_OK));
-    if (!yesNo) {
-        return ui::MessageAnswer::Ok;
-    }
-    return answer == IDYES ? ui::MessageAnswer::Yes : ui::MessageAnswer::No;
+    return ShowMessageBoxOver(m_dialog, request);
 }
 
 void CourseDialogWindow::EndDialog(int result) {

@@ -16,10 +16,11 @@
 #include "shell/win32/gui_handles.h"
 #include "ui/course_dialog/course_dialog.h"
 #include "ui/course_dialog/course_dialog_view.h"
+#include "ui/interfaces/message_boxes.h"
 
 namespace harukopier::shell::win32 {
 
-class CourseDialogWindow final : public ui::CourseDialogView {
+class CourseDialogWindow final : public ui::CourseDialogView, public ui::MessageBoxes {
 public:
     // `letter` is "A" .. "G"; `caption` captions its message boxes; every box and
     // picker is announced to `watch` while it is open.
@@ -54,11 +55,13 @@ public:
     void SetFont(int id, std::string_view face, int points) override;
     void AddTab(std::string_view title) override;
     void SelectTab(int index) override;
-    void SetIcon(int iconResourceId) override;
+    void ShowProgramIcon() override;
     std::optional<std::vector<std::string>> PickFiles(std::string_view title) override;
     std::optional<std::string> PickFolder(std::string_view title) override;
-    ui::MessageAnswer ShowMessage(std::string_view text, ui::MessageButtons buttons) override;
     void EndDialog(int result) override;
+
+    // MessageBoxes: the dialog's questions and messages, over the dialog.
+    ui::BoxAnswer ShowMessageBox(const ui::MessageBoxRequest& request) override;
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
@@ -68,7 +71,6 @@ private:
     HWND Control(int id) const;
 
     HINSTANCE m_instance;
-    std::string m_caption;
     app::ModalBoxWatch& m_watch;
     std::unique_ptr<ui::CourseDialog> m_logic;
     HWND m_dialog = nullptr;

@@ -293,15 +293,12 @@ void HiddenWindow::ShowNotice(const app::Notice& notice) {
 }
 
 app::BoxAnswer HiddenWindow::ShowMessageBox(const app::MessageBoxRequest& request) {
-    UINT type = MB_SETFOREGROUND;
-    type |= request.buttons == app::BoxButtons::YesNo ? MB_YESNO : MB_OK;
-    type |= request.icon == app::BoxIcon::Stop ? MB_ICONSTOP : MB_ICONWARNING;
-    const std::wstring caption = WideFromUtf8(request.caption.empty() ? m_caption : request.caption);
-    const int answer = ::MessageBoxW(nullptr, WideFromUtf8(request.text).c_str(), caption.c_str(), type);
-    if (request.buttons == app::BoxButtons::Ok) {
-        return app::BoxAnswer::Ok;
+    if (!request.caption.empty()) {
+        return ShowMessageBoxOver(nullptr, request);
     }
-    return answer == IDYES ? app::BoxAnswer::Yes : app::BoxAnswer::No;
+    app::MessageBoxRequest captioned = request;
+    captioned.caption = m_caption;
+    return ShowMessageBoxOver(nullptr, captioned);
 }
 
 }  // namespace harukopier::shell::win32

@@ -34,6 +34,18 @@ void SetErrorReporter(ErrorReporter reporter) {
     Reporter() = std::move(reporter);
 }
 
+ui::BoxAnswer ShowMessageBoxOver(HWND owner, const ui::MessageBoxRequest& request) {
+    UINT type = owner == nullptr ? MB_SETFOREGROUND : 0U;
+    type |= request.buttons == ui::BoxButtons::YesNo ? MB_YESNO : MB_OK;
+    type |= request.icon == ui::BoxIcon::Stop ? MB_ICONSTOP : MB_ICONWARNING;
+    const int answer = ::MessageBoxW(owner, platform::win32::WideFromUtf8(request.text).c_str(),
+                                     platform::win32::WideFromUtf8(request.caption).c_str(), type);
+    if (request.buttons == ui::BoxButtons::Ok) {
+        return ui::BoxAnswer::Ok;
+    }
+    return answer == IDYES ? ui::BoxAnswer::Yes : ui::BoxAnswer::No;
+}
+
 bool GuardProc(const char* what, const std::function<void()>& work) noexcept {
     try {
         work();

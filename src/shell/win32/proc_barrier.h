@@ -2,8 +2,12 @@
 // The barrier at the edge of every window and dialog procedure: no exception may
 // cross into the window system. What is caught is logged and shown in the stop box.
 
+#include <windows.h>
+
 #include <functional>
 #include <string>
+
+#include "ui/interfaces/message_boxes.h"
 
 namespace harukopier::shell::win32 {
 
@@ -15,5 +19,9 @@ void SetErrorReporter(ErrorReporter reporter);
 // Runs `work`; an exception it throws is reported, never passed on. Returns false
 // when it threw.
 bool GuardProc(const char* what, const std::function<void()>& work) noexcept;
+
+// The program's one message box: the request's caption, text, buttons and icon
+// over `owner` (null: no owner, brought to the foreground).
+ui::BoxAnswer ShowMessageBoxOver(HWND owner, const ui::MessageBoxRequest& request);
 
 }  // namespace harukopier::shell::win32

@@ -8,7 +8,6 @@
 #include "backup/run_log.h"
 #include "platform/clock.h"
 #include "platform/settings_location.h"
-#include "platform/win32/wide_text.h"
 #include "shell/win32/gui_handles.h"
 #include "shell/win32/hidden_window.h"
 #include "shell/win32/modal_windows.h"
@@ -37,9 +36,8 @@ ErrorReporter MakeErrorReporter(const std::string& programName) {
             return;
         }
         boxOpen = true;
-        ::MessageBoxW(
-            nullptr, platform::win32::WideFromUtf8(std::string(kUnexpectedError) + "\n" + text).c_str(),
-            platform::win32::WideFromUtf8(programName).c_str(), MB_OK | MB_ICONSTOP | MB_SETFOREGROUND);
+        ShowMessageBoxOver(nullptr, {programName, std::string(kUnexpectedError) + "\n" + text,
+                                     ui::BoxButtons::Ok, ui::BoxIcon::Stop});
         boxOpen = false;
     };
 }
