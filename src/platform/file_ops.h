@@ -16,6 +16,29 @@
 
 namespace harukopier::platform {
 
+// What the file operations tried, as their errors (and so the run log) name it.
+namespace operation_names {
+inline constexpr const char* kListFolder = "フォルダーの一覧の取得";
+inline constexpr const char* kInspect = "情報の取得";
+inline constexpr const char* kCreateFolder = "フォルダーの作成";
+inline constexpr const char* kReadSource = "コピー元の読み込み";
+inline constexpr const char* kCreateTarget = "コピー先の作成";
+inline constexpr const char* kWriteTarget = "コピー先への書き込み";
+inline constexpr const char* kCopyNotRegular = "コピー（通常のファイルではありません）";
+inline constexpr const char* kReadLink = "リンクの読み取り";
+inline constexpr const char* kCreateLink = "リンクの作成";
+inline constexpr const char* kRemoveFile = "ファイルの削除";
+inline constexpr const char* kRemoveLink = "リンクの削除";
+inline constexpr const char* kRemoveFolder = "フォルダーの削除";
+inline constexpr const char* kAllowWriting = "書き込みの許可";
+inline constexpr const char* kSetTime = "時刻の設定";
+inline constexpr const char* kAppend = "追記";
+
+inline std::string RenameOperation(std::string_view newName) {
+    return "名前の変更（新しい名前 " + std::string(newName) + "）";
+}
+}  // namespace operation_names
+
 enum class EntryKind {
     File,    // a regular file
     Folder,  // a real folder (not a link to one)

@@ -3,13 +3,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
-#include "platform/path_text.h"
 #include "platform/settings_file_io.h"
 #include "settings/ini_document.h"
 #include "settings/ini_text.h"
+#include "settings/settings_file.h"
 
 namespace harukopier::settings {
 
@@ -22,14 +21,21 @@ struct ProfileStore::Cache {
 };
 
 ProfileStore::ProfileStore(std::filesystem::path file)
+    : ProfileStore(std::make_unique<DiskSettingsFile>(std::move(file))) {}
+
+ProfileStore::ProfileStore(std::unique_ptr<SettingsFile> file)
     : m_file(std::move(file)), m_cache(std::make_unique<Cache>()) {}
 
 ProfileStore::~ProfileStore() = default;
 
+const std::filesystem::path& ProfileStore::file() const {
+    return m_file->path();
+}
+
 const IniDocument& ProfileStore::CurrentDocument() const {
     Cache& cache = *m_cache;
-    const auto stamp = platform::StampOf(m_file);
-    if (stamp && cache.stamp == stamp) {
+    const auto stamp = m_file->Stamp();
+    if (stamp.ok() && stamp.value() && cache.stamp == stamp.value()) {
         return cache.document;
     }
     // The stamp is taken before the bytes are read: a change in between shows as a
@@ -38,25 +44,19 @@ const IniDocument& ProfileStore::CurrentDocument() const {
         cache.stamp.reset();
         cache.document = IniDocument();
     }
-    cache.readStatus = platform::Status::Ok();
-    if (!stamp) {
-        // No file: every read gets its default. A file that is there but cannot be
-        // examined is reported, so that a write does not replace it.
-        std::error_code ec;
-        if (std::filesystem::exists(m_file, ec) || ec) {
-            cache.readStatus =
-                platform::OsError{ec.value(), ec ? ec.message() : "the file cannot be examined",
-                                  "read settings", platform::Utf8FromPath(m_file)};
-        }
+    // No file: every read gets its default. A file that is there but cannot be
+    // examined is reported, so that a write does not replace it.
+    cache.readStatus = stamp.status();
+    if (!stamp.ok() || !stamp.value()) {
         return cache.document;
     }
-    auto bytes = platform::ReadWholeFile(m_file);
+    auto bytes = m_file->Read();
     if (!bytes.ok()) {
         cache.readStatus = bytes.status();
         return cache.document;
     }
     cache.document = IniDocument::Parse(bytes.value());
-    cache.stamp = stamp;
+    cache.stamp = stamp.value();
     return cache.document;
 }
 
@@ -114,11 +114,12 @@ platform::Status ProfileStore::WriteBatch(std::span<const ProfileWrite> writes) 
             return status;
         }
     }
-    if (auto status = platform::ReplaceFileAtomically(m_file, edited.Serialize()); !status.ok()) {
+    if (auto status = m_file->Replace(edited.Serialize()); !status.ok()) {
         return status;
     }
     Cache& cache = *m_cache;
-    cache.stamp = platform::StampOf(m_file);
+    const auto stamp = m_file->Stamp();
+    cache.stamp = stamp.ok() ? stamp.value() : std::nullopt;
     cache.document = cache.stamp ? std::move(edited) : IniDocument();
     cache.readStatus = platform::Status::Ok();
     return platform::Status::Ok();

@@ -23,6 +23,7 @@
 namespace harukopier::settings {
 
 class IniDocument;
+class SettingsFile;
 
 struct ProfileWrite {
     std::string section;
@@ -32,12 +33,15 @@ struct ProfileWrite {
 
 class ProfileStore {
 public:
+    // The settings file on disk.
     explicit ProfileStore(std::filesystem::path file);
+    // Another home for the bytes (such as memory, for the fuzzer).
+    explicit ProfileStore(std::unique_ptr<SettingsFile> file);
     ~ProfileStore();
     ProfileStore(const ProfileStore&) = delete;
     ProfileStore& operator=(const ProfileStore&) = delete;
 
-    const std::filesystem::path& file() const { return m_file; }
+    const std::filesystem::path& file() const;
 
     // The signed decimal number at the start of the stored text ("07" -> 7,
     // "x1" -> 0); `defaultValue` when the key is absent.
@@ -64,7 +68,7 @@ private:
     struct Cache;
     const IniDocument& CurrentDocument() const;  // the parsed file as it is now
 
-    std::filesystem::path m_file;
+    std::unique_ptr<SettingsFile> m_file;
     std::unique_ptr<Cache> m_cache;  // parsed copy of the file, keyed by its stamp
 };
 

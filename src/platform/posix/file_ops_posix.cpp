@@ -46,14 +46,7 @@ private:
     bool m_kept = false;
 };
 
-// What the operations tried, as the run log names it.
-constexpr const char* kListFolder = "フォルダーの一覧の取得";
-constexpr const char* kInspect = "情報の取得";
-constexpr const char* kCreateFolder = "フォルダーの作成";
-constexpr const char* kReadSource = "コピー元の読み込み";
-constexpr const char* kCreateTarget = "コピー先の作成";
-constexpr const char* kWriteTarget = "コピー先への書き込み";
-constexpr const char* kCreateLink = "リンクの作成";
+using namespace operation_names;
 
 EntryKind KindOfMode(mode_t mode) {
     if (S_ISREG(mode)) {
@@ -271,8 +264,7 @@ Result<TimeValue> CopyRegularFile(std::string_view source, std::string_view targ
         return LastOsError(kReadSource, from);
     }
     if (!S_ISREG(st.st_mode)) {
-        return OsErrorFromCode(S_ISDIR(st.st_mode) ? EISDIR : EINVAL,
-                               "コピー（通常のファイルではありません）", from);
+        return OsErrorFromCode(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, kCopyNotRegular, from);
     }
     if (auto fault = InjectedFault(FileStep::WriteTarget, kWriteTarget, to)) {
         return *fault;
@@ -311,7 +303,7 @@ Status RecreateLink(std::string_view source, std::string_view target) {
     while (true) {
         const ssize_t length = ::readlink(from.c_str(), text.data(), text.size());
         if (length < 0) {
-            return LastOsError("リンクの読み取り", from);
+            return LastOsError(kReadLink, from);
         }
         if (static_cast<std::size_t>(length) < text.size()) {
             text.resize(static_cast<std::size_t>(length));
@@ -333,33 +325,33 @@ Status RecreateLink(std::string_view source, std::string_view target) {
 
 Status RemoveFile(std::string_view path) {
     const std::string name(path);
-    if (auto fault = InjectedFault(FileStep::Remove, "ファイルの削除", name)) {
+    if (auto fault = InjectedFault(FileStep::Remove, kRemoveFile, name)) {
         return *fault;
     }
     if (::unlink(name.c_str()) != 0) {
-        return LastOsError("ファイルの削除", name);
+        return LastOsError(kRemoveFile, name);
     }
     return {};
 }
 
 Status RemoveLink(std::string_view path) {
     const std::string name(path);
-    if (auto fault = InjectedFault(FileStep::Remove, "リンクの削除", name)) {
+    if (auto fault = InjectedFault(FileStep::Remove, kRemoveLink, name)) {
         return *fault;
     }
     if (::unlink(name.c_str()) != 0) {
-        return LastOsError("リンクの削除", name);
+        return LastOsError(kRemoveLink, name);
     }
     return {};
 }
 
 Status RemoveEmptyFolder(std::string_view path) {
     const std::string name(path);
-    if (auto fault = InjectedFault(FileStep::Remove, "フォルダーの削除", name)) {
+    if (auto fault = InjectedFault(FileStep::Remove, kRemoveFolder, name)) {
         return *fault;
     }
     if (::rmdir(name.c_str()) != 0) {
-        return LastOsError("フォルダーの削除", name);
+        return LastOsError(kRemoveFolder, name);
     }
     return {};
 }
@@ -367,7 +359,7 @@ Status RemoveEmptyFolder(std::string_view path) {
 Status RenameEntry(std::string_view from, std::string_view to) {
     const std::string oldName(from);
     const std::string newName(to);
-    const std::string operation = "名前の変更（新しい名前 " + newName + "）";
+    const std::string operation = RenameOperation(newName);
     if (auto fault = InjectedFault(FileStep::Rename, operation, oldName)) {
         return *fault;
     }
@@ -394,13 +386,13 @@ Status ClearReadOnly(std::string_view path) {
     const std::string name(path);
     struct stat st {};
     if (::lstat(name.c_str(), &st) != 0) {
-        return LastOsError("書き込みの許可", name);
+        return LastOsError(kAllowWriting, name);
     }
     if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR) != 0) {
         return {};
     }
     if (::chmod(name.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
-        return LastOsError("書き込みの許可", name);
+        return LastOsError(kAllowWriting, name);
     }
     return {};
 }
@@ -409,7 +401,7 @@ Status SetLastWriteTime(std::string_view path, TimeValue lastWrite) {
     const std::string name(path);
     const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(lastWrite), 0}};
     if (::utimensat(AT_FDCWD, name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
-        return LastOsError("時刻の設定", name);
+        return LastOsError(kSetTime, name);
     }
     return {};
 }
@@ -440,13 +432,13 @@ Status AppendToFile(std::string_view path, std::string_view bytes) {
     const std::string name(path);
     posix::UniqueFd fd(::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
     if (!fd.valid()) {
-        return LastOsError("追記", name);
+        return LastOsError(kAppend, name);
     }
     if (!WriteAll(fd.get(), bytes.data(), bytes.size())) {
-        return LastOsError("追記", name);
+        return LastOsError(kAppend, name);
     }
     if (!fd.Close()) {
-        return LastOsError("追記", name);
+        return LastOsError(kAppend, name);
     }
     return {};
 }

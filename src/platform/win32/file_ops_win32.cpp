@@ -38,19 +38,6 @@ struct SymbolicLinkReparseData {
 };
 constexpr ULONG kSymlinkFlagRelative = 1;
 
-// Owner of a directory search handle (closed with FindClose, not CloseHandle).
-struct FindCloser {
-    explicit FindCloser(HANDLE h) : handle(h) {}
-    HANDLE handle;
-    FindCloser(const FindCloser&) = delete;
-    FindCloser& operator=(const FindCloser&) = delete;
-    ~FindCloser() {
-        if (handle != INVALID_HANDLE_VALUE) {
-            ::FindClose(handle);
-        }
-    }
-};
-
 TimeValue SecondsOf(const FILETIME& time) {
     const auto ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
                                                  time.dwLowDateTime) -
@@ -59,13 +46,7 @@ TimeValue SecondsOf(const FILETIME& time) {
     return ticks >= 0 ? ticks / kTicksPerSecond : -((-ticks + kTicksPerSecond - 1) / kTicksPerSecond);
 }
 
-// What the operations tried, as the run log names it.
-constexpr const char* kListFolder = "フォルダーの一覧の取得";
-constexpr const char* kInspect = "情報の取得";
-constexpr const char* kCreateFolder = "フォルダーの作成";
-constexpr const char* kReadSource = "コピー元の読み込み";
-constexpr const char* kWriteTarget = "コピー先への書き込み";
-constexpr const char* kCreateLink = "リンクの作成";
+using namespace operation_names;
 
 #ifndef FILE_ATTRIBUTE_RECALL_ON_OPEN
 #define FILE_ATTRIBUTE_RECALL_ON_OPEN 0x00040000
@@ -176,17 +157,17 @@ Result<std::pair<std::wstring, bool>> ReadLinkTarget(const std::string& name, co
         apiPath.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.valid()) {
-        return LastOsError("リンクの読み取り", name);
+        return LastOsError(kReadLink, name);
     }
     std::vector<unsigned char> buffer(MAXIMUM_REPARSE_DATA_BUFFER_SIZE);
     DWORD returned = 0;
     if (!::DeviceIoControl(handle.get(), FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer.data(),
                            static_cast<DWORD>(buffer.size()), &returned, nullptr)) {
-        return LastOsError("リンクの読み取り", name);
+        return LastOsError(kReadLink, name);
     }
     SymbolicLinkReparseData header{};
     if (returned < sizeof header) {
-        return OsErrorFromCode(ERROR_INVALID_DATA, "リンクの読み取り", name);
+        return OsErrorFromCode(ERROR_INVALID_DATA, kReadLink, name);
     }
     std::memcpy(&header, buffer.data(), sizeof header);
     if (header.reparseTag != IO_REPARSE_TAG_SYMLINK) {
@@ -209,7 +190,7 @@ Result<std::pair<std::wstring, bool>> ReadLinkTarget(const std::string& name, co
         }
     }
     if (target.empty()) {
-        return OsErrorFromCode(ERROR_INVALID_DATA, "リンクの読み取り", name);
+        return OsErrorFromCode(ERROR_INVALID_DATA, kReadLink, name);
     }
     return std::make_pair(target, (header.flags & kSymlinkFlagRelative) != 0);
 }
@@ -246,10 +227,10 @@ Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, ListDetail 
     }
     pattern += L'*';
     WIN32_FIND_DATAW data{};
-    FindCloser search(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                         nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    const win32::UniqueFindHandle search(::FindFirstFileExW(
+        pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
     std::vector<FolderEntry> entries;
-    if (search.handle == INVALID_HANDLE_VALUE) {
+    if (!search.valid()) {
         // An existing but empty folder (a drive root has no dots entries).
         if (::GetLastError() == ERROR_FILE_NOT_FOUND) {
             return entries;
@@ -263,7 +244,7 @@ Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, ListDetail 
         // The search reports times anyway, so they are always filled.
         entry.lastWrite = SecondsOf(data.ftLastWriteTime);
         entries.push_back(std::move(entry));
-    } while (::FindNextFileW(search.handle, &data));
+    } while (::FindNextFileW(search.get(), &data));
     if (::GetLastError() != ERROR_NO_MORE_FILES) {
         return LastOsError(kListFolder, name);
     }
@@ -331,7 +312,7 @@ Result<TimeValue> CopyRegularFile(std::string_view source, std::string_view targ
         }
     }
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return OsErrorFromCode(ERROR_DIRECTORY, "コピー（通常のファイルではありません）", from);
+        return OsErrorFromCode(ERROR_DIRECTORY, kCopyNotRegular, from);
     }
     if (IsDataElsewhereAttributes(data.dwFileAttributes)) {
         // Reading it would fetch it first (or fail when offline): left alone.
@@ -401,45 +382,45 @@ Status RecreateLink(std::string_view source, std::string_view target) {
 }
 
 Status RemoveFile(std::string_view path) {
-    if (auto fault = InjectedFault(FileStep::Remove, "ファイルの削除", path)) {
+    if (auto fault = InjectedFault(FileStep::Remove, kRemoveFile, path)) {
         return *fault;
     }
     if (!::DeleteFileW(ApiPath(path).c_str())) {
-        return LastOsError("ファイルの削除", std::string(path));
+        return LastOsError(kRemoveFile, std::string(path));
     }
     return {};
 }
 
 Status RemoveLink(std::string_view path) {
-    if (auto fault = InjectedFault(FileStep::Remove, "リンクの削除", path)) {
+    if (auto fault = InjectedFault(FileStep::Remove, kRemoveLink, path)) {
         return *fault;
     }
     const std::wstring api = ApiPath(path);
     const DWORD attributes = ::GetFileAttributesW(api.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        return LastOsError("リンクの削除", std::string(path));
+        return LastOsError(kRemoveLink, std::string(path));
     }
     // A link to a folder (and a junction) is itself a folder entry.
     const bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? ::RemoveDirectoryW(api.c_str()) != 0
                                                                       : ::DeleteFileW(api.c_str()) != 0;
     if (!removed) {
-        return LastOsError("リンクの削除", std::string(path));
+        return LastOsError(kRemoveLink, std::string(path));
     }
     return {};
 }
 
 Status RemoveEmptyFolder(std::string_view path) {
-    if (auto fault = InjectedFault(FileStep::Remove, "フォルダーの削除", path)) {
+    if (auto fault = InjectedFault(FileStep::Remove, kRemoveFolder, path)) {
         return *fault;
     }
     if (!::RemoveDirectoryW(ApiPath(path).c_str())) {
-        return LastOsError("フォルダーの削除", std::string(path));
+        return LastOsError(kRemoveFolder, std::string(path));
     }
     return {};
 }
 
 Status RenameEntry(std::string_view from, std::string_view to) {
-    const std::string operation = "名前の変更（新しい名前 " + std::string(to) + "）";
+    const std::string operation = RenameOperation(to);
     if (auto fault = InjectedFault(FileStep::Rename, operation, from)) {
         return *fault;
     }
@@ -453,7 +434,7 @@ Status ClearReadOnly(std::string_view path) {
     const std::wstring api = ApiPath(path);
     const DWORD attributes = ::GetFileAttributesW(api.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        return LastOsError("書き込みの許可", std::string(path));
+        return LastOsError(kAllowWriting, std::string(path));
     }
     if ((attributes & FILE_ATTRIBUTE_READONLY) == 0 || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         return {};
@@ -463,7 +444,7 @@ Status ClearReadOnly(std::string_view path) {
         cleared = FILE_ATTRIBUTE_NORMAL;
     }
     if (!::SetFileAttributesW(api.c_str(), cleared)) {
-        return LastOsError("書き込みの許可", std::string(path));
+        return LastOsError(kAllowWriting, std::string(path));
     }
     return {};
 }
@@ -474,12 +455,12 @@ Status SetLastWriteTime(std::string_view path, TimeValue lastWrite) {
         ApiPath(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     if (!handle.valid()) {
-        return LastOsError("時刻の設定", name);
+        return LastOsError(kSetTime, name);
     }
     const auto ticks = static_cast<std::uint64_t>(lastWrite * kTicksPerSecond + kFileTimeTo1970);
     FILETIME time{static_cast<DWORD>(ticks & 0xFFFFFFFFU), static_cast<DWORD>(ticks >> 32)};
     if (!::SetFileTime(handle.get(), nullptr, nullptr, &time)) {
-        return LastOsError("時刻の設定", name);
+        return LastOsError(kSetTime, name);
     }
     return {};
 }
@@ -523,18 +504,18 @@ Status AppendToFile(std::string_view path, std::string_view bytes) {
                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
-        return LastOsError("追記", name);
+        return LastOsError(kAppend, name);
     }
     while (!bytes.empty()) {
         const DWORD chunk = bytes.size() > (1U << 30) ? (1U << 30) : static_cast<DWORD>(bytes.size());
         DWORD written = 0;
         if (!::WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) {
-            return LastOsError("追記", name);
+            return LastOsError(kAppend, name);
         }
         bytes.remove_prefix(written);
     }
     if (!file.Close()) {
-        return LastOsError("追記", name);
+        return LastOsError(kAppend, name);
     }
     return {};
 }

@@ -93,10 +93,9 @@ Status ReplaceFileAtomically(const fs::path& file, std::string_view bytes) {
         if (code != ERROR_FILE_NOT_FOUND) {
             return OsErrorFromCode(static_cast<int>(code), "examine", name);
         }
-    } else if ((oldAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return OsErrorFromCode(ERROR_ACCESS_DENIED, "replace", name);
-    } else if ((oldAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        // A read-only file is the user's "do not change": refuse before writing.
+    } else if ((oldAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+        // A folder cannot be replaced by a file, and a read-only file is the
+        // user's "do not change": refuse before writing.
         return OsErrorFromCode(ERROR_ACCESS_DENIED, "replace", name);
     }
     const DWORD newAttributes =

@@ -1,47 +1,57 @@
 #pragma once
-// Owner of a Windows kernel handle (file, mutex, ...): closed exactly once.
+// Owners of Windows handles and objects, each closed exactly once with its own
+// call: kernel handles (files, mutexes), directory searches, menus, icons and
+// GDI objects.
 
 #include <windows.h>
 
-#include <utility>
+#include "platform/unique_handle.h"
 
 namespace harukopier::platform::win32 {
 
-class UniqueHandle {
-public:
-    UniqueHandle() = default;
-    explicit UniqueHandle(HANDLE handle) : m_handle(handle) {}
-    UniqueHandle(UniqueHandle&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
-    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-        if (this != &other) {
-            Reset(std::exchange(other.m_handle, nullptr));
-        }
-        return *this;
-    }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    ~UniqueHandle() { Reset(); }
-
-    // Both "no handle" values of the API count as empty.
-    bool valid() const { return m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return m_handle; }
-
-    void Reset(HANDLE handle = nullptr) {
-        if (valid()) {
-            ::CloseHandle(m_handle);
-        }
-        m_handle = handle;
-    }
-    // Closes now and reports whether CloseHandle succeeded (for files whose
-    // close must not fail unnoticed).
-    bool Close() {
-        const bool closed = !valid() || ::CloseHandle(m_handle) != 0;
-        m_handle = nullptr;
-        return closed;
-    }
-
-private:
-    HANDLE m_handle = nullptr;
+// Kernel handles: both "no handle" values of the API (NULL and
+// INVALID_HANDLE_VALUE) count as empty.
+struct KernelHandleTraits {
+    using Value = HANDLE;
+    static Value Invalid() noexcept { return nullptr; }
+    static bool IsValid(Value handle) noexcept { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+    static bool Close(Value handle) noexcept { return ::CloseHandle(handle) != 0; }
 };
+
+// A search of FindFirstFileExW: closed with FindClose, not CloseHandle.
+struct FindHandleTraits {
+    using Value = HANDLE;
+    static Value Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(Value handle) noexcept { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
+    static bool Close(Value handle) noexcept { return ::FindClose(handle) != 0; }
+};
+
+struct MenuTraits {
+    using Value = HMENU;
+    static Value Invalid() noexcept { return nullptr; }
+    static bool IsValid(Value menu) noexcept { return menu != nullptr; }
+    static bool Close(Value menu) noexcept { return ::DestroyMenu(menu) != 0; }
+};
+
+struct IconTraits {
+    using Value = HICON;
+    static Value Invalid() noexcept { return nullptr; }
+    static bool IsValid(Value icon) noexcept { return icon != nullptr; }
+    static bool Close(Value icon) noexcept { return ::DestroyIcon(icon) != 0; }
+};
+
+// Pens, brushes, fonts, bitmaps and regions (DeleteObject).
+struct GdiObjectTraits {
+    using Value = HGDIOBJ;
+    static Value Invalid() noexcept { return nullptr; }
+    static bool IsValid(Value object) noexcept { return object != nullptr; }
+    static bool Close(Value object) noexcept { return ::DeleteObject(object) != 0; }
+};
+
+using UniqueHandle = platform::UniqueHandle<KernelHandleTraits>;
+using UniqueFindHandle = platform::UniqueHandle<FindHandleTraits>;
+using UniqueMenu = platform::UniqueHandle<MenuTraits>;
+using UniqueIcon = platform::UniqueHandle<IconTraits>;
+using UniqueGdiObject = platform::UniqueHandle<GdiObjectTraits>;
 
 }  // namespace harukopier::platform::win32

@@ -1,6 +1,7 @@
 #pragma once
-// UTF-8 <-> UTF-16 for the Windows API. Invalid sequences become U+FFFD; the
-// strict conversions of the settings codec live in text_codec_win32.cpp.
+// UTF-8 <-> UTF-16 for the Windows API (in system_win32.cpp). Invalid sequences
+// become U+FFFD; the strict conversions of the settings codec live in
+// text_codec_win32.cpp.
 
 #include <string>
 #include <string_view>
