@@ -40,9 +40,10 @@ struct IconTraits {
     static bool Close(Value icon) noexcept { return ::DestroyIcon(icon) != 0; }
 };
 
-// Pens, brushes, fonts, bitmaps and regions (DeleteObject).
+// Pens, brushes, fonts, bitmaps and regions (DeleteObject), by their own type.
+template <class Object = HGDIOBJ>
 struct GdiObjectTraits {
-    using Value = HGDIOBJ;
+    using Value = Object;
     static Value Invalid() noexcept { return nullptr; }
     static bool IsValid(Value object) noexcept { return object != nullptr; }
     static bool Close(Value object) noexcept { return ::DeleteObject(object) != 0; }
@@ -52,6 +53,7 @@ using UniqueHandle = platform::UniqueHandle<KernelHandleTraits>;
 using UniqueFindHandle = platform::UniqueHandle<FindHandleTraits>;
 using UniqueMenu = platform::UniqueHandle<MenuTraits>;
 using UniqueIcon = platform::UniqueHandle<IconTraits>;
-using UniqueGdiObject = platform::UniqueHandle<GdiObjectTraits>;
+using UniqueGdiObject = platform::UniqueHandle<GdiObjectTraits<>>;
+using UniqueFont = platform::UniqueHandle<GdiObjectTraits<HFONT>>;
 
 }  // namespace harukopier::platform::win32

@@ -95,9 +95,9 @@ int CourseDialogWindow::Exec() {
 
 HWND CourseDialogWindow::Open() {
     m_modal = false;
-    m_modeless.reset(::CreateDialogParamW(m_instance, MAKEINTRESOURCEW(kCourseDialog), nullptr,
+    m_modeless.Reset(::CreateDialogParamW(m_instance, MAKEINTRESOURCEW(kCourseDialog), nullptr,
                                           &CourseDialogWindow::DialogProc, reinterpret_cast<LPARAM>(this)));
-    if (m_modeless) {
+    if (m_modeless.valid()) {
         ::ShowWindow(m_modeless.get(), SW_SHOW);
     }
     return m_modeless.get();
@@ -241,7 +241,7 @@ void CourseDialogWindow::SetListSelection(int id, int index) {
 void CourseDialogWindow::SetFont(int id, std::string_view face, int points) {
     const std::wstring chosen = MinchoFace(WideFromUtf8(face));
     const int dpi = static_cast<int>(::GetDpiForWindow(m_dialog));
-    m_letterFont.reset(::CreateFontW(-::MulDiv(points, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+    m_letterFont.Reset(::CreateFontW(-::MulDiv(points, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_ROMAN, chosen.c_str()));
     ::SendMessageW(Control(id), WM_SETFONT, reinterpret_cast<WPARAM>(m_letterFont.get()), TRUE);

@@ -1,33 +1,30 @@
 #pragma once
-// Owners of the window system's handles: each is released exactly once, by the
-// call that belongs to it.
+// Owners of the window system's handles, each released exactly once by the call
+// that belongs to it: the platform's handle owner with the window's own traits,
+// COM for the thread, COM interfaces and shell memory.
 
 #include <windows.h>
 
 #include <objbase.h>
 
 #include <memory>
-#include <type_traits>
+
+#include "platform/unique_handle.h"
+#include "platform/win32/unique_handle.h"
 
 namespace harukopier::shell::win32 {
 
-struct IconDeleter {
-    void operator()(HICON icon) const { ::DestroyIcon(icon); }
-};
-struct MenuDeleter {
-    void operator()(HMENU menu) const { ::DestroyMenu(menu); }
-};
-struct FontDeleter {
-    void operator()(HFONT font) const { ::DeleteObject(font); }
-};
-struct WindowDeleter {
-    void operator()(HWND window) const { ::DestroyWindow(window); }
-};
+using platform::win32::UniqueFont;
+using platform::win32::UniqueIcon;
+using platform::win32::UniqueMenu;
 
-using UniqueIcon = std::unique_ptr<std::remove_pointer_t<HICON>, IconDeleter>;
-using UniqueMenu = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDeleter>;
-using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
-using UniqueWindow = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDeleter>;
+struct WindowTraits {
+    using Value = HWND;
+    static Value Invalid() noexcept { return nullptr; }
+    static bool IsValid(Value window) noexcept { return window != nullptr; }
+    static bool Close(Value window) noexcept { return ::DestroyWindow(window) != 0; }
+};
+using UniqueWindow = platform::UniqueHandle<WindowTraits>;
 
 // COM for this thread (the shell's pickers need it), for as long as the object lives.
 class ComScope {

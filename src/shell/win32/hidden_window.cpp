@@ -54,18 +54,18 @@ HiddenWindow::HiddenWindow(HINSTANCE instance, std::string caption)
 
 HiddenWindow::~HiddenWindow() {
     RemoveTrayIcon();
-    if (m_window) {
+    if (m_window.valid()) {
         // No message of the window's own destruction reaches this object any more.
         ::SetWindowLongPtrW(m_window.get(), DWLP_USER, 0);
     }
 }
 
 HWND HiddenWindow::window() {
-    if (!m_window) {
+    if (!m_window.valid()) {
         m_taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
-        m_window.reset(::CreateDialogParamW(m_instance, MAKEINTRESOURCEW(kMainWindowDialog), nullptr,
+        m_window.Reset(::CreateDialogParamW(m_instance, MAKEINTRESOURCEW(kMainWindowDialog), nullptr,
                                             &HiddenWindow::DialogProc, reinterpret_cast<LPARAM>(this)));
-        if (m_window) {
+        if (m_window.valid()) {
             m_bigIcon =
                 LoadProgramIcon(m_instance, ::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON));
             m_smallIcon =
@@ -173,7 +173,7 @@ void HiddenWindow::Arm(int id, int periodMs) {
 }
 
 void HiddenWindow::Kill(int id) {
-    if (m_window) {
+    if (m_window.valid()) {
         ::KillTimer(m_window.get(), WindowTimerId(id));
     }
 }
@@ -211,7 +211,7 @@ void HiddenWindow::RunEventLoop() {
 
 void HiddenWindow::RequestQuit() {
     m_quitRequested = true;
-    if (m_window) {
+    if (m_window.valid()) {
         ::PostMessageW(m_window.get(), WM_NULL, 0, 0);  // wakes the loop's wait
     }
 }
@@ -249,7 +249,7 @@ void HiddenWindow::AddTrayIcon(std::string_view tip) {
 }
 
 void HiddenWindow::RemoveTrayIcon() {
-    if (!m_trayAdded || !m_window) {
+    if (!m_trayAdded || !m_window.valid()) {
         return;
     }
     NOTIFYICONDATAW data = TrayData(0);
@@ -260,7 +260,7 @@ void HiddenWindow::RemoveTrayIcon() {
 int HiddenWindow::ShowPopupMenu(std::span<const app::MenuItem> items) {
     HWND owner = window();
     const UniqueMenu menu(::LoadMenuW(m_instance, MAKEINTRESOURCEW(kTrayMenu)));
-    HMENU popup = menu ? ::GetSubMenu(menu.get(), 0) : nullptr;
+    HMENU popup = menu.valid() ? ::GetSubMenu(menu.get(), 0) : nullptr;
     if (owner == nullptr || popup == nullptr) {
         return 0;
     }
