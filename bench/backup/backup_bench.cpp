@@ -125,8 +125,9 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "run") {
         return Run(args[1]);
     }
-    std::fprintf(stderr,
-                 "usage: backup_bench make-tree <folder> | prepare <config> <source> <destination> <flag> | "
-                 "run <config>\n");
+    (void)std::fprintf(
+        stderr,
+        "usage: backup_bench make-tree <folder> | prepare <config> <source> <destination> <flag> | "
+        "run <config>\n");
     return 2;
 }
