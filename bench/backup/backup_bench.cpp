@@ -15,10 +15,12 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backup/backup_run.h"
 #include "platform/path_text.h"
+#include "settings/course.h"
 #include "settings/keys.h"
 
 namespace {
@@ -26,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace harukopier;
 
-constexpr const char* kSection = "KobexProf A";
+constexpr std::string_view kSection = settings::kCourses[0].section;
 
 bool WriteFile(const fs::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -99,7 +101,7 @@ int Run(const fs::path& config) {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
     const auto started = std::chrono::steady_clock::now();
-    const backup::RunReport report = engine.RunBackup(context, kSection);
+    const backup::RunReport report = engine.RunBackup(context, settings::kCourses[0]);
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
             .count();
@@ -123,8 +125,9 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "run") {
         return Run(args[1]);
     }
-    std::fprintf(stderr,
-                 "usage: backup_bench make-tree <folder> | prepare <config> <source> <destination> <flag> | "
-                 "run <config>\n");
+    (void)std::fprintf(
+        stderr,
+        "usage: backup_bench make-tree <folder> | prepare <config> <source> <destination> <flag> | "
+        "run <config>\n");
     return 2;
 }

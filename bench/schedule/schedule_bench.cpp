@@ -49,8 +49,8 @@ class QuietFrontEnd final : public schedule::TimerService,
                             public app::EventLoop {
 public:
     app::FrontEnd frontEnd() { return {*this, *this, *this, *this, *this, *this}; }
-    void Arm(int, int) override { ++armed; }
-    void Kill(int) override {}
+    void Arm(schedule::TimerId, int) override { ++armed; }
+    void Kill(schedule::TimerId) override {}
     void PumpOne() override {}
     app::BoxAnswer ShowMessageBox(const app::MessageBoxRequest&) override {
         ++boxes;
@@ -169,11 +169,11 @@ int main() {
     for (int second = 1; second <= kSeconds; ++second) {
         clock.now = start + second;
         for (const settings::Course& course : settings::kCourses) {
-            window.OnTimer(course.dayTimerId);
+            window.OnTimer({course.letter, schedule::TimerKind::Day});
         }
         if (second % 60 == 0) {
             for (const settings::Course& course : settings::kCourses) {
-                window.OnTimer(course.intervalTimerId);
+                window.OnTimer({course.letter, schedule::TimerKind::Interval});
             }
         }
     }

@@ -9,9 +9,6 @@ namespace harukopier::app {
 
 // Tray icon.
 inline constexpr std::string_view kTrayTip = "Harukopier";
-inline constexpr int kTrayIconId = 123;
-inline constexpr int kTrayCallbackMessage = 1124;  // WM_USER + 100
-inline constexpr int kIconResourceId = 142;
 
 // Commands of the tray menu (the course commands are in settings::kCourses).
 inline constexpr int kCommandBackupNow = 32792;
@@ -24,8 +21,7 @@ inline constexpr std::string_view kMenuBackupNow = "今すぐバックアップ\
 inline constexpr std::string_view kMenuAbout = "バージョン情報";
 inline constexpr std::string_view kMenuExit = "終了";
 
-// The version item that the main window adds to its system menu (string 101).
-inline constexpr int kSystemMenuAboutId = 16;
+// The version item that the main window adds to its system menu.
 inline constexpr std::string_view kSystemMenuAbout = "バージョン情報 Harukopier(&A)...";
 
 // Exit confirmation (Yes/No, warning icon).

@@ -14,30 +14,22 @@
 
 namespace harukopier::app {
 
+// How the tray icon was clicked: the context click (the right button on most
+// desktops), the primary click (usually the left button) and a double click.
+enum class TrayClick { Context, Primary, Double };
+
 // The handlers of the main window. The front end delivers every event of its loop
 // here, from the moment it is connected until it is disconnected.
 class MainWindowEvents {
 public:
     virtual ~MainWindowEvents() = default;
-    virtual void OnTimer(int id) = 0;
-    // `mouseMessage` uses the Win32 numbers (see tray_mouse below).
-    virtual void OnTrayNotify(int mouseMessage) = 0;
+    virtual void OnTimer(schedule::TimerId id) = 0;
+    virtual void OnTrayClick(TrayClick click) = 0;
     // A command of the main window (menu ids, 1 = OK, 2 = Cancel); false when it
-    // is none of its commands.
+    // is none of its commands. The version item of the window's system menu
+    // comes as kCommandAbout.
     virtual bool OnCommand(int commandId) = 0;
-    // A system-menu command; false when the system's own handling should run.
-    virtual bool OnSysCommand(int commandId) = 0;
 };
-
-// Mouse messages of the tray icon, with their Win32 numbers.
-namespace tray_mouse {
-inline constexpr int kMove = 512;
-inline constexpr int kLeftButtonDown = 513;
-inline constexpr int kLeftButtonUp = 514;
-inline constexpr int kLeftButtonDoubleClick = 515;
-inline constexpr int kRightButtonDown = 516;
-inline constexpr int kRightButtonUp = 517;
-}  // namespace tray_mouse
 
 // Message boxes: the same interface as the course dialog's.
 using ui::BoxAnswer;

@@ -4,7 +4,6 @@
 
 #include "app/app_texts.h"
 #include "app/tray_menu.h"
-#include "schedule/course_run.h"
 #include "settings/keys.h"
 
 namespace harukopier::app {
@@ -41,14 +40,14 @@ void MainWindow::Start() {
     m_reporter.Take(startup);
 }
 
-void MainWindow::OnTimer(int id) {
+void MainWindow::OnTimer(schedule::TimerId id) {
     m_context.now = m_services.clock.Now();
     const schedule::Outcome outcome = m_scheduler.OnTimer(id, m_context);
     m_reporter.Take(outcome);
 }
 
-void MainWindow::OnTrayNotify(int mouseMessage) {
-    if (mouseMessage != tray_mouse::kRightButtonDown) {
+void MainWindow::OnTrayClick(TrayClick click) {
+    if (click != TrayClick::Context) {
         return;
     }
     const std::vector<MenuItem> items = BuildTrayMenu(m_services.store);
@@ -85,14 +84,6 @@ bool MainWindow::OnCommand(int commandId) {
     }
 }
 
-bool MainWindow::OnSysCommand(int commandId) {
-    if ((commandId & ~0xF) != kSystemMenuAboutId) {
-        return false;
-    }
-    OnAbout();
-    return true;
-}
-
 void MainWindow::OnCourseCommand(const settings::Course& course) {
     if (m_dialogOpen[static_cast<std::size_t>(course.index - 1)]) {
         m_frontEnd.windows.RaiseCourseDialog(course.letter);
@@ -122,7 +113,7 @@ void MainWindow::OnBackupNow() {
             continue;
         }
         WriteForceFlag(0);
-        schedule::RunCourse({m_services.store, m_services.engine}, m_context, course, outcome);
+        schedule::RunBackupAndRecord({m_services.store, m_services.engine}, m_context, course, outcome);
     }
     WriteForceFlag(1);
     m_reporter.Take(outcome);

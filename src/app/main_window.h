@@ -38,11 +38,10 @@ public:
     void Start();
 
     // Sets now to the current time and runs the tick of timer `id`.
-    void OnTimer(int id) override;
-    // The right button opens the popup menu; every other mouse message does nothing.
-    void OnTrayNotify(int mouseMessage) override;
+    void OnTimer(schedule::TimerId id) override;
+    // The context click opens the popup menu; the other clicks do nothing.
+    void OnTrayClick(TrayClick click) override;
     bool OnCommand(int commandId) override;
-    bool OnSysCommand(int commandId) override;
 
     // Opens the settings dialog of the course with its timers stopped, and re-arms
     // them when it has closed. A course whose dialog is open already is brought to

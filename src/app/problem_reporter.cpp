@@ -63,7 +63,7 @@ void ProblemReporter::Take(const schedule::Outcome& outcome) {
             fresh.push_back(fault);
         }
     }
-    for (const schedule::CourseRun& run : outcome.runs) {
+    for (const schedule::RunRecord& run : outcome.runs) {
         Notify(run);
     }
     for (const platform::OsError& error : outcome.failedWrites) {
@@ -124,7 +124,7 @@ void ProblemReporter::BoxClosed() {
     ShowWaiting();
 }
 
-void ProblemReporter::Notify(const schedule::CourseRun& run) {
+void ProblemReporter::Notify(const schedule::RunRecord& run) {
     auto& last = m_lastNotice[static_cast<std::size_t>(run.course->index - 1)];
     const backup::RunResult result = run.report.result;
     std::optional<Notice> notice = RunFailureNotice(run, m_logFileName);

@@ -49,7 +49,7 @@ private:
     void Forget(const schedule::Outcome& outcome);
     void ShowFaults(const std::vector<schedule::TimeFault>& faults);
     void ShowWaiting();
-    void Notify(const schedule::CourseRun& run);
+    void Notify(const schedule::RunRecord& run);
 
     MessageBoxes& m_boxes;
     TrayIcon& m_tray;

@@ -85,7 +85,7 @@ std::string RunFailureText(const backup::RunReport& report) {
     return {};
 }
 
-std::optional<Notice> RunFailureNotice(const schedule::CourseRun& run, std::string_view logFileName) {
+std::optional<Notice> RunFailureNotice(const schedule::RunRecord& run, std::string_view logFileName) {
     const backup::RunReport& report = run.report;
     std::string text = RunFailureText(report);
     if (text.empty()) {

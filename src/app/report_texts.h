@@ -22,6 +22,6 @@ std::string RunFailureText(const backup::RunReport& report);
 // The notification for a run with failures; nullopt for a run that needs none
 // (copied everything, nothing new, already running, or stopped by a stored time,
 // which gets a box instead).
-std::optional<Notice> RunFailureNotice(const schedule::CourseRun& run, std::string_view logFileName);
+std::optional<Notice> RunFailureNotice(const schedule::RunRecord& run, std::string_view logFileName);
 
 }  // namespace harukopier::app

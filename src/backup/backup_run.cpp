@@ -48,15 +48,15 @@ platform::OsError SettingsWriteFailure(platform::OsError error) {
 
 // One run of one course inside its run marker: Prepare makes the checks that
 // refuse a run before anything is written, Run makes the copy.
-class CourseRun {
+class BackupRun {
 public:
-    CourseRun(settings::ProfileStore& store, RunLog& log, const platform::Clock& clock, RunContext& context,
-              const std::string& section)
+    BackupRun(settings::ProfileStore& store, RunLog& log, const platform::Clock& clock, RunContext& context,
+              const std::string& section, char letter)
         : m_store(store),
           m_clock(clock),
           m_context(context),
           m_section(section),
-          m_letter(section.back()),
+          m_letter(letter),
           m_tally(log, section) {}
 
     // The refusal when the run cannot go ahead; nullopt when it can.
@@ -83,7 +83,7 @@ private:
     SourcePlan m_plan;
 };
 
-RunReport CourseRun::Refuse(RunResult result, const std::string& why) {
+RunReport BackupRun::Refuse(RunResult result, const std::string& why) {
     m_tally.log().Line(m_section + ": " + why + "。バックアップしませんでした");
     RunReport report;
     report.result = result;
@@ -91,7 +91,7 @@ RunReport CourseRun::Refuse(RunResult result, const std::string& why) {
     return report;
 }
 
-std::optional<RunReport> CourseRun::Prepare(const std::string& source) {
+std::optional<RunReport> BackupRun::Prepare(const std::string& source) {
     m_limitOn = m_store.GetInt(m_section, key::kCountLimitOn, 0) == 1;
     const std::string stored = m_store.GetString(m_section, key::kDestination, "");
     if (stored.empty() || !platform::IsAbsolutePath(stored)) {
@@ -130,7 +130,7 @@ std::optional<RunReport> CourseRun::Prepare(const std::string& source) {
     return std::nullopt;
 }
 
-RunReport CourseRun::Run() {
+RunReport BackupRun::Run() {
     const bool limitOn = m_limitOn;
     const std::string& destination = m_destination;
     const std::string& name = m_name;
@@ -188,7 +188,7 @@ RunReport CourseRun::Run() {
     return report;
 }
 
-RunReport CourseRun::Incomplete(const std::string& copyFolder, bool freshFolder, bool destinationFailed) {
+RunReport BackupRun::Incomplete(const std::string& copyFolder, bool freshFolder, bool destinationFailed) {
     m_tally.log().Line(m_section + ": " +
                        (destinationFailed ? "バックアップ先で失敗したため、コピーを途中でやめました"
                                           : "バックアップ元から一つもコピーできませんでした") +
@@ -208,7 +208,7 @@ RunReport CourseRun::Incomplete(const std::string& copyFolder, bool freshFolder,
 // Each source kind is copied when its own key asks for it, so a hand-edited
 // file with both keys at 1 copies the value as a file list and as a folder;
 // the part that finds nothing is a failure of the run.
-void CourseRun::CopySource(const SourcePlan& plan, const std::string& destination,
+void BackupRun::CopySource(const SourcePlan& plan, const std::string& destination,
                            const std::string& copyFolder, bool freshFolder) {
     if (plan.copyList && !plan.listPaths.empty()) {
         // A watched folder that is the destination changes with this run: its
@@ -262,9 +262,8 @@ const char* ResultText(RunResult result) {
 
 }  // namespace
 
-// The section is a copy: the caller's text may change while nested runs are handled.
-// NOLINTNEXTLINE(performance-unnecessary-value-param)
-RunReport BackupEngine::RunBackup(RunContext& context, std::string section) {
+RunReport BackupEngine::RunBackup(RunContext& context, const settings::Course& course) {
+    const std::string section(course.section);
     const auto started = std::chrono::steady_clock::now();
     const settings::StoredTimeFields recorded =
         settings::ReadTimeFields(m_store, section, settings::kRecordedSourceKeys);
@@ -280,7 +279,7 @@ RunReport BackupEngine::RunBackup(RunContext& context, std::string section) {
     }
 
     // Taken before the unchanged test, which hands events on as the copy does.
-    RunMarker marker(context, section);
+    RunMarker marker(context, course);
     if (marker.refused()) {
         m_log.Line(section + ": このコースのバックアップが実行中のため、重ねては実行しません");
         return {RunResult::AlreadyRunning, {}, 0, 0};
@@ -290,7 +289,7 @@ RunReport BackupEngine::RunBackup(RunContext& context, std::string section) {
         return {RunResult::CopyFolderFailed, {}, 0, 0};
     }
 
-    CourseRun run(m_store, m_log, m_clock, context, section);
+    BackupRun run(m_store, m_log, m_clock, context, section, course.letter);
     if (std::optional<RunReport> refused = run.Prepare(source)) {
         return *refused;
     }

@@ -17,6 +17,7 @@
 #include "backup/run_context.h"
 #include "backup/run_log.h"
 #include "platform/clock.h"
+#include "settings/course.h"
 #include "settings/profile_store.h"
 
 namespace harukopier::backup {
@@ -49,8 +50,10 @@ public:
     BackupEngine(settings::ProfileStore& store, RunLog& log, const platform::Clock& clock)
         : m_store(store), m_log(log), m_clock(clock) {}
 
-    // Backs up the course of `section` ("KobexProf A" .. "KobexProf G").
-    RunReport RunBackup(RunContext& context, std::string section);
+    // Backs up the course: its settings are read from its section, its copy
+    // folders carry its letter, and its run marker (a course of the table) refuses
+    // a second run further up the call stack.
+    RunReport RunBackup(RunContext& context, const settings::Course& course);
 
 private:
     settings::ProfileStore& m_store;

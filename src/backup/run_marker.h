@@ -4,16 +4,16 @@
 // refused) and the course letter in lower case once the run is over.
 
 #include <string>
-#include <string_view>
 
 #include "backup/run_context.h"
+#include "settings/course.h"
 
 namespace harukopier::backup {
 
 class RunMarker {
 public:
-    // A section that is none of the seven courses uses no marker.
-    RunMarker(RunContext& context, std::string_view section);
+    // A course outside the table's indexes 1..7 uses no marker.
+    RunMarker(RunContext& context, const settings::Course& course);
     ~RunMarker();
     RunMarker(const RunMarker&) = delete;
     RunMarker& operator=(const RunMarker&) = delete;

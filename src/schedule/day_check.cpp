@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "schedule/course_run.h"
 #include "schedule/hour_moments.h"
 #include "schedule/period_math.h"
+#include "schedule/scheduler.h"
 #include "settings/keys.h"
 #include "settings/time_keys.h"
 
@@ -106,7 +106,7 @@ private:
     // false when the recorded source time stopped the run: the later rules would
     // meet the same stop.
     bool RunOnce() {
-        return RunCourse(m_services, m_context, m_course, m_outcome) !=
+        return RunBackupAndRecord(m_services, m_context, m_course, m_outcome) !=
                backup::RunResult::RecordedTimeInvalid;
     }
 

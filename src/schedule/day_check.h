@@ -2,9 +2,8 @@
 // The day schedule: every day, once a week, or every N + 1 days, at a full hour.
 
 #include "backup/run_context.h"
-#include "schedule/check_services.h"
 #include "schedule/outcome.h"
-#include "schedule/tick_memory.h"
+#include "schedule/scheduler.h"
 #include "settings/course.h"
 
 namespace harukopier::schedule {

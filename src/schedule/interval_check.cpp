@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "schedule/course_run.h"
 #include "schedule/period_math.h"
+#include "schedule/scheduler.h"
 #include "settings/keys.h"
 #include "settings/time_keys.h"
 
@@ -65,7 +65,7 @@ Outcome CheckIntervalSchedule(CheckServices services, backup::RunContext& contex
     if (!IntervalDue(now, previousTick, *reference, period)) {
         return outcome;
     }
-    if (RunCourse(services, context, course, outcome) == backup::RunResult::RecordedTimeInvalid) {
+    if (RunBackupAndRecord(services, context, course, outcome) == backup::RunResult::RecordedTimeInvalid) {
         return outcome;  // the run never started: the count goes on from the old reference
     }
     // The run counts as this timer's previous tick, taken when it ended. A run

@@ -3,9 +3,8 @@
 // counted from its interval reference time (keys yEar .. sEc).
 
 #include "backup/run_context.h"
-#include "schedule/check_services.h"
 #include "schedule/outcome.h"
-#include "schedule/tick_memory.h"
+#include "schedule/scheduler.h"
 #include "settings/course.h"
 
 namespace harukopier::schedule {

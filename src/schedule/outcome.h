@@ -16,7 +16,8 @@ namespace harukopier::schedule {
 // The three groups of time keys of a course.
 enum class StoredTime { IntervalReference, DayReference, RecordedSource };
 
-struct CourseRun {
+// One backup run of one course, as an Outcome records it.
+struct RunRecord {
     const settings::Course* course = nullptr;
     backup::RunReport report;
 };
@@ -29,7 +30,7 @@ struct TimeFault {
 };
 
 struct Outcome {
-    std::vector<CourseRun> runs;  // every backup run, in the order started
+    std::vector<RunRecord> runs;  // every backup run, in the order started
     std::vector<TimeFault> faults;
     std::vector<platform::OsError> failedWrites;
 

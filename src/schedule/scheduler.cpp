@@ -1,13 +1,31 @@
 #include "schedule/scheduler.h"
 
-#include "schedule/course_run.h"
+#include <string>
+#include <utility>
+
 #include "schedule/day_check.h"
 #include "schedule/interval_check.h"
 #include "settings/keys.h"
+#include "settings/time_keys.h"
 
 namespace harukopier::schedule {
 
 namespace key = settings::key;
+
+backup::RunResult RunBackupAndRecord(CheckServices services, backup::RunContext& context,
+                                     const settings::Course& course, Outcome& outcome) {
+    backup::RunReport report = services.engine.RunBackup(context, course);
+    const backup::RunResult result = report.result;
+    if (result == backup::RunResult::RecordedTimeInvalid) {
+        outcome.faults.push_back(
+            {&course, StoredTime::RecordedSource,
+             settings::ReadTimeFields(services.store, course.section, settings::kRecordedSourceKeys)});
+    } else {
+        outcome.MarkConverted(course, StoredTime::RecordedSource);
+    }
+    outcome.runs.push_back({&course, std::move(report)});
+    return result;
+}
 
 Scheduler::Scheduler(CheckServices services, TimerService& timers, const platform::Clock& clock)
     : m_services(services), m_timers(timers), m_clock(clock) {}
@@ -20,7 +38,7 @@ Outcome Scheduler::RunStartupBackups(backup::RunContext& context) {
     Outcome outcome;
     for (const settings::Course& course : settings::kCourses) {
         if (IsActive(course) && m_services.store.GetInt(course.section, key::kAtStartup, 0) == 1) {
-            RunCourse(m_services, context, course, outcome);
+            RunBackupAndRecord(m_services, context, course, outcome);
         }
     }
     return outcome;
@@ -28,12 +46,12 @@ Outcome Scheduler::RunStartupBackups(backup::RunContext& context) {
 
 void Scheduler::ArmInterval(const settings::Course& course) {
     MemoryOf(course).IntervalArmed();
-    m_timers.Arm(course.intervalTimerId, kIntervalPeriodMs);
+    m_timers.Arm({course.letter, TimerKind::Interval}, kIntervalPeriodMs);
 }
 
 void Scheduler::ArmDay(const settings::Course& course) {
     MemoryOf(course).DayArmed(m_clock.Now());
-    m_timers.Arm(course.dayTimerId, kDayPeriodMs);
+    m_timers.Arm({course.letter, TimerKind::Day}, kDayPeriodMs);
 }
 
 void Scheduler::ArmActiveCourses() {
@@ -46,9 +64,9 @@ void Scheduler::ArmActiveCourses() {
 }
 
 void Scheduler::Disarm(const settings::Course& course) {
-    m_timers.Kill(course.intervalTimerId);
-    m_timers.Kill(course.dayTimerId);
-    m_timers.Kill(kDelayedDayArmIdBase + course.index);
+    m_timers.Kill({course.letter, TimerKind::Interval});
+    m_timers.Kill({course.letter, TimerKind::Day});
+    m_timers.Kill({course.letter, TimerKind::DelayedDayArm});
 }
 
 bool Scheduler::Rearm(const settings::Course& course) {
@@ -56,7 +74,7 @@ bool Scheduler::Rearm(const settings::Course& course) {
         return false;
     }
     ArmInterval(course);
-    m_timers.Arm(kDelayedDayArmIdBase + course.index, kDayArmDelayMs);
+    m_timers.Arm({course.letter, TimerKind::DelayedDayArm}, kDayArmDelayMs);
     return true;
 }
 
@@ -66,18 +84,20 @@ void Scheduler::DisarmAll() {
     }
 }
 
-Outcome Scheduler::OnTimer(int id, backup::RunContext& context) {
-    if (const settings::Course* course = settings::CourseByIndex(id)) {
-        return CheckIntervalSchedule(m_services, context, MemoryOf(*course), *course);
+Outcome Scheduler::OnTimer(TimerId id, backup::RunContext& context) {
+    const settings::Course* course = settings::CourseByLetter(id.courseLetter);
+    if (course == nullptr) {
+        return {};
     }
-    if (id % 11 == 0) {
-        if (const settings::Course* course = settings::CourseByIndex(id / 11)) {
+    switch (id.kind) {
+        case TimerKind::Interval:
+            return CheckIntervalSchedule(m_services, context, MemoryOf(*course), *course);
+        case TimerKind::Day:
             return CheckDaySchedule(m_services, context, MemoryOf(*course), *course);
-        }
-    }
-    if (const settings::Course* course = settings::CourseByIndex(id - kDelayedDayArmIdBase)) {
-        m_timers.Kill(id);
-        ArmDay(*course);
+        case TimerKind::DelayedDayArm:
+            m_timers.Kill(id);
+            ArmDay(*course);
+            break;
     }
     return {};
 }

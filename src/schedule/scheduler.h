@@ -1,19 +1,52 @@
 #pragma once
 // The scheduler of the seven courses: start-up runs, arming and killing of each
-// course's two timers, and the dispatch of their ticks to the two checks.
+// course's timers, and the dispatch of their ticks to the interval and day checks.
+// Also what the checks share: the services they work with, what a course's timers
+// remember between ticks, and one backup run noted in an Outcome.
 
 #include <array>
 #include <cstddef>
+#include <optional>
 
+#include "backup/backup_run.h"
 #include "backup/run_context.h"
+#include "platform/calendar.h"
 #include "platform/clock.h"
-#include "schedule/check_services.h"
 #include "schedule/outcome.h"
-#include "schedule/tick_memory.h"
 #include "schedule/timer_service.h"
 #include "settings/course.h"
+#include "settings/profile_store.h"
 
 namespace harukopier::schedule {
+
+// What the schedule checks work with: the settings file and the backup engine.
+struct CheckServices {
+    settings::ProfileStore& store;
+    backup::BackupEngine& engine;
+};
+
+// What a course's two timers remember between their ticks. Real timers drift and
+// the thread is busy during copies, so the checks look at the span since the
+// previous tick instead of the single tick.
+struct CourseTickMemory {
+    // Time of the previous tick of the interval timer; none before its first tick
+    // after arming.
+    std::optional<platform::TimeValue> previousIntervalTick;
+    // Time of the previous tick of the day timer, or of its arming before the
+    // first tick; none while the day timer was never armed.
+    std::optional<platform::TimeValue> dayWindowStart;
+    // The moment at which each day rule (every day, weekly, every N + 1 days)
+    // last ran, so that a moment never runs a rule twice.
+    std::array<std::optional<platform::TimeValue>, 3> lastDayRuleMoment{};
+
+    void IntervalArmed() { previousIntervalTick.reset(); }
+    void DayArmed(platform::TimeValue at) { dayWindowStart = at; }
+};
+
+// Runs a backup of the course and adds its RunRecord to `outcome`; a recorded
+// source time that cannot be converted is added as a fault with its stored fields.
+backup::RunResult RunBackupAndRecord(CheckServices services, backup::RunContext& context,
+                                     const settings::Course& course, Outcome& outcome);
 
 class Scheduler {
 public:
@@ -37,10 +70,10 @@ public:
     // Stops every timer the scheduler armed.
     void DisarmAll();
 
-    // A tick of timer `id`, with context.now set to the tick time: ids 1..7 run
-    // the interval check, 11 * k the day check, the delayed arming of a day timer
-    // arms it; any other id does nothing.
-    Outcome OnTimer(int id, backup::RunContext& context);
+    // A tick of timer `id`, with context.now set to the tick time: an interval
+    // timer runs the interval check, a day timer the day check, the delayed arming
+    // of a day timer arms it; a timer of no course does nothing.
+    Outcome OnTimer(TimerId id, backup::RunContext& context);
 
 private:
     CourseTickMemory& MemoryOf(const settings::Course& course) {

@@ -1,28 +1,38 @@
 #pragma once
-// Timers by id, as the front end provides them. Every tick comes back to the main
-// window's logic as OnTimer(id) on the one user-interface thread.
+// Timers by identity, as the front end provides them. Every tick comes back to
+// the main window's logic as OnTimer(id) on the one user-interface thread.
+
+#include <compare>
 
 namespace harukopier::schedule {
+
+// Each active course has an interval timer (once a minute) and a day timer (once
+// a second). After a course's settings dialog the day timer starts one second
+// after the interval timer; the thread must not sleep meanwhile, so a third
+// timer of the course ticks once and arms the day timer then.
+enum class TimerKind { Interval, Day, DelayedDayArm };
+
+// Which timer: the course's letter ('A'..'G') and the timer's kind. A front end
+// that needs numbers for its timers maps identities to them in one place.
+struct TimerId {
+    char courseLetter = 0;
+    TimerKind kind = TimerKind::Interval;
+
+    friend auto operator<=>(const TimerId&, const TimerId&) = default;
+};
 
 class TimerService {
 public:
     virtual ~TimerService() = default;
     // Starts the periodic timer `id`; a timer of that id that runs already starts
     // again with the new period.
-    virtual void Arm(int id, int periodMs) = 0;
+    virtual void Arm(TimerId id, int periodMs) = 0;
     // Stops the timer `id`; nothing happens when it does not run.
-    virtual void Kill(int id) = 0;
+    virtual void Kill(TimerId id) = 0;
 };
 
-// A course k has its interval timer k (once a minute) and its day timer 11 * k
-// (once a second).
 inline constexpr int kIntervalPeriodMs = 60'000;
 inline constexpr int kDayPeriodMs = 1'000;
-
-// After a course's settings dialog the day timer starts one second after the
-// interval timer. The thread must not sleep meanwhile, so a timer of id
-// kDelayedDayArmIdBase + k ticks once and arms the day timer then.
 inline constexpr int kDayArmDelayMs = 1'000;
-inline constexpr int kDelayedDayArmIdBase = 1000;
 
 }  // namespace harukopier::schedule

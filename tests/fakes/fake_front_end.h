@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/front_end.h"
+#include "fakes/fake_timers.h"
 
 namespace harukopier::testing {
 
@@ -29,8 +30,8 @@ public:
     app::FrontEnd frontEnd() { return {*this, *this, *this, *this, *this, *this}; }
 
     // --- what happened -------------------------------------------------------
-    std::vector<std::string> calls;                 // "arm 1 60000", "kill 11", "box ...", ...
-    std::map<int, int> armed;                       // timer id -> period
+    std::vector<std::string> calls;                 // "arm A interval 60000", "kill A day", "box ...", ...
+    std::map<schedule::TimerId, int> armed;         // timer id -> period
     std::vector<app::MessageBoxRequest> boxes;      // every box, in order
     std::vector<std::vector<app::MenuItem>> menus;  // every popup menu, in order
     std::vector<app::Notice> notices;
@@ -60,7 +61,7 @@ public:
     int heldTicks = 0;  // ticks held because their timer's handler was running
 
     // Delivers a tick of an armed timer to the connected window.
-    void Fire(int id) {
+    void Fire(schedule::TimerId id) {
         if (armed.count(id) == 0 || window == nullptr) {
             return;
         }
@@ -74,11 +75,11 @@ public:
         window->OnTimer(id);
         m_runningTimers.pop_back();
         if (std::erase(m_overdue, id) != 0) {
-            calls.push_back("overdue tick " + std::to_string(id));
+            calls.push_back("overdue tick " + TimerText(id));
             Fire(id);
         }
     }
-    bool IsArmed(int id) const { return armed.count(id) != 0; }
+    bool IsArmed(schedule::TimerId id) const { return armed.count(id) != 0; }
     int CountCalls(std::string_view prefix) const {
         int n = 0;
         for (const std::string& call : calls) {
@@ -88,13 +89,13 @@ public:
     }
 
     // --- TimerService ---------------------------------------------------------
-    void Arm(int id, int periodMs) override {
+    void Arm(schedule::TimerId id, int periodMs) override {
         armed[id] = periodMs;
-        calls.push_back("arm " + std::to_string(id) + " " + std::to_string(periodMs));
+        calls.push_back("arm " + TimerText(id) + " " + std::to_string(periodMs));
     }
-    void Kill(int id) override {
+    void Kill(schedule::TimerId id) override {
         armed.erase(id);
-        calls.push_back("kill " + std::to_string(id));
+        calls.push_back("kill " + TimerText(id));
     }
 
     // --- EventPump ----------------------------------------------------------------
@@ -203,8 +204,8 @@ public:
     }
 
 private:
-    std::vector<int> m_runningTimers;                  // timers whose handler runs, outermost first
-    std::vector<int> m_overdue;                        // timers that ticked inside their own handler
+    std::vector<schedule::TimerId> m_runningTimers;    // timers whose handler runs, outermost first
+    std::vector<schedule::TimerId> m_overdue;          // timers that ticked inside their own handler
     std::vector<app::ModalBoxWatch*> m_dialogWatches;  // of the open course dialogs, outermost first
 };
 

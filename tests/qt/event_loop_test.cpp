@@ -23,26 +23,38 @@ using namespace harukopier;
 
 namespace {
 
+using schedule::TimerId;
+using schedule::TimerKind;
+
 // Records the ticks it gets; a test may give it more to do on a tick.
 class RecordingWindow final : public app::MainWindowEvents {
 public:
-    void OnTimer(int id) override {
+    void OnTimer(TimerId id) override {
         ticks.push_back(id);
         if (onTick) {
             onTick(id);
         }
     }
-    void OnTrayNotify(int /*mouseMessage*/) override {}
+    void OnTrayClick(app::TrayClick /*click*/) override {}
     bool OnCommand(int /*commandId*/) override { return false; }
-    bool OnSysCommand(int /*commandId*/) override { return false; }
 
-    std::vector<int> ticks;
-    std::function<void(int)> onTick;
+    std::vector<TimerId> ticks;
+    std::function<void(TimerId)> onTick;
 };
 
-int Count(const std::vector<int>& ticks, int id) {
+int Count(const std::vector<TimerId>& ticks, TimerId id) {
     return static_cast<int>(std::count(ticks.begin(), ticks.end(), id));
 }
+
+constexpr TimerId kIntervalA{'A', TimerKind::Interval};
+constexpr TimerId kDayB{'B', TimerKind::Day};
+constexpr TimerId kIntervalC{'C', TimerKind::Interval};
+constexpr TimerId kDayC{'C', TimerKind::Day};
+constexpr TimerId kIntervalD{'D', TimerKind::Interval};
+constexpr TimerId kIntervalE{'E', TimerKind::Interval};
+constexpr TimerId kIntervalF{'F', TimerKind::Interval};
+constexpr TimerId kIntervalG{'G', TimerKind::Interval};
+constexpr TimerId kDayArmG{'G', TimerKind::DelayedDayArm};
 
 }  // namespace
 
@@ -66,16 +78,16 @@ void EventLoopTest::ticksArriveByIdUntilKilled() {
     RecordingWindow window;
     target.Connect(&window);
     shell::QtTimers timers(target);
-    timers.Arm(3, 20);
-    timers.Arm(33, 20);
-    QTRY_VERIFY(Count(window.ticks, 3) >= 3 && Count(window.ticks, 33) >= 3);
-    timers.Kill(3);
-    timers.Kill(99);  // never armed: nothing happens
-    QVERIFY(!timers.IsActive(3));
-    const int before = Count(window.ticks, 3);
+    timers.Arm(kIntervalC, 20);
+    timers.Arm(kDayC, 20);
+    QTRY_VERIFY(Count(window.ticks, kIntervalC) >= 3 && Count(window.ticks, kDayC) >= 3);
+    timers.Kill(kIntervalC);
+    timers.Kill(kDayArmG);  // never armed: nothing happens
+    QVERIFY(!timers.IsActive(kIntervalC));
+    const int before = Count(window.ticks, kIntervalC);
     QTest::qWait(150);
-    QCOMPARE(Count(window.ticks, 3), before);
-    QVERIFY(timers.IsActive(33));
+    QCOMPARE(Count(window.ticks, kIntervalC), before);
+    QVERIFY(timers.IsActive(kDayC));
 }
 
 void EventLoopTest::armingAgainRestartsWithTheNewPeriod() {
@@ -83,18 +95,18 @@ void EventLoopTest::armingAgainRestartsWithTheNewPeriod() {
     RecordingWindow window;
     target.Connect(&window);
     shell::QtTimers timers(target);
-    timers.Arm(1, 60000);
-    QCOMPARE(timers.Period(1), 60000);
-    timers.Arm(1, 20);
-    QCOMPARE(timers.Period(1), 20);
-    QTRY_VERIFY(Count(window.ticks, 1) >= 2);
+    timers.Arm(kIntervalA, 60000);
+    QCOMPARE(timers.Period(kIntervalA), 60000);
+    timers.Arm(kIntervalA, 20);
+    QCOMPARE(timers.Period(kIntervalA), 20);
+    QTRY_VERIFY(Count(window.ticks, kIntervalA) >= 2);
 }
 
 void EventLoopTest::nothingIsDeliveredWhileDisconnected() {
     shell::EventTarget target;
     RecordingWindow window;
     shell::QtTimers timers(target);
-    timers.Arm(7, 10);
+    timers.Arm(kIntervalG, 10);
     QTest::qWait(100);
     target.Connect(&window);
     QTRY_VERIFY(!window.ticks.empty());
@@ -105,29 +117,29 @@ void EventLoopTest::nothingIsDeliveredWhileDisconnected() {
 }
 
 void EventLoopTest::pumpHandsOnTicksDuringALongRun() {
-    // A tick of timer 1 starts a "copy" that pumps between its entries; timer 22
-    // ticks meanwhile and is handled nested inside it.
+    // A tick of A's interval timer starts a "copy" that pumps between its entries;
+    // B's day timer ticks meanwhile and is handled nested inside it.
     shell::EventTarget target;
     RecordingWindow window;
     target.Connect(&window);
     shell::QtTimers timers(target);
     shell::QtEventPump pump;
     bool nestedTickSeen = false;
-    window.onTick = [&](int id) {
-        if (id != 1) {
+    window.onTick = [&](TimerId id) {
+        if (id != kIntervalA) {
             return;
         }
-        timers.Kill(1);
-        timers.Arm(22, 10);
+        timers.Kill(kIntervalA);
+        timers.Arm(kDayB, 10);
         QElapsedTimer copying;
         copying.start();
         while (!nestedTickSeen && copying.elapsed() < 10000) {
             pump.PumpOne();
-            nestedTickSeen = Count(window.ticks, 22) > 0;
+            nestedTickSeen = Count(window.ticks, kDayB) > 0;
         }
     };
-    timers.Arm(1, 10);
-    QTRY_VERIFY(Count(window.ticks, 1) == 1);
+    timers.Arm(kIntervalA, 10);
+    QTRY_VERIFY(Count(window.ticks, kIntervalA) == 1);
     QVERIFY(nestedTickSeen);
 }
 
@@ -150,17 +162,17 @@ void EventLoopTest::quitFromANestedLoopEndsTheMainLoop() {
     shell::QtTimers timers(target);
     QDialog dialog;  // a modal dialog open when the quit comes (the signal path)
     bool dialogEnded = false;
-    window.onTick = [&](int id) {
+    window.onTick = [&](TimerId id) {
         timers.Kill(id);
-        if (id == 5) {
-            timers.Arm(6, 10);
+        if (id == kIntervalE) {
+            timers.Arm(kIntervalF, 10);
             dialog.exec();
             dialogEnded = true;
-        } else if (id == 6) {
+        } else if (id == kIntervalF) {
             loop.RequestQuit();
         }
     };
-    timers.Arm(5, 10);
+    timers.Arm(kIntervalE, 10);
     QElapsedTimer elapsed;
     elapsed.start();
     loop.RunEventLoop();
@@ -173,12 +185,12 @@ void EventLoopTest::anExceptionFromAHandlerIsReportedNotPropagated() {
     shell::SetSlotErrorReporter([&](const std::string& text) { reports.push_back(text); });
     shell::EventTarget target;
     RecordingWindow window;
-    window.onTick = [](int) { throw std::runtime_error("invalid argument"); };
+    window.onTick = [](TimerId) { throw std::runtime_error("invalid argument"); };
     target.Connect(&window);
     shell::QtTimers timers(target);
-    timers.Arm(4, 10);
+    timers.Arm(kIntervalD, 10);
     QTRY_VERIFY(window.ticks.size() >= 2);  // the loop went on after the first throw
-    timers.Kill(4);
+    timers.Kill(kIntervalD);
     shell::SetSlotErrorReporter({});
     QVERIFY(!reports.empty());
     QCOMPARE(reports.front(), std::string("タイマー: invalid argument"));

@@ -269,7 +269,8 @@ void TrayTest::courseCommandStopsTheCourseTimersWhileItsDialogIsOpen() {
     qttest::WhenShown<shell::CourseDialogWindow>(
         [&](shell::CourseDialogWindow* dialog) {
             letter = qobject_cast<QLineEdit*>(dialog->Control(ui::id::kCourseLetterField))->text();
-            timersRanMeanwhile = m_timers->IsActive(3) || m_timers->IsActive(33);
+            timersRanMeanwhile = m_timers->IsActive({'C', schedule::TimerKind::Interval}) ||
+                                 m_timers->IsActive({'C', schedule::TimerKind::Day});
             QTest::keyClick(dialog, Qt::Key_Escape);  // the scripted box answers Yes to the cancel question
         },
         &seen);
@@ -279,11 +280,11 @@ void TrayTest::courseCommandStopsTheCourseTimersWhileItsDialogIsOpen() {
     QVERIFY(!timersRanMeanwhile);
     QCOMPARE(m_boxes.askedTexts(), QStringList{QStringLiteral("今の設定内容を破棄します。")});
     // C is still active: its interval timer at once, its day timer a second later.
-    QTRY_VERIFY_WITH_TIMEOUT(m_timers->IsActive(3), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(m_timers->IsActive(33), 5000);
-    QCOMPARE(m_timers->Period(3), 60000);
-    QCOMPARE(m_timers->Period(33), 1000);
-    QVERIFY(m_timers->IsActive(1));  // A kept its timers throughout
+    QTRY_VERIFY_WITH_TIMEOUT(m_timers->IsActive({'C', schedule::TimerKind::Interval}), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_timers->IsActive({'C', schedule::TimerKind::Day}), 5000);
+    QCOMPARE(m_timers->Period({'C', schedule::TimerKind::Interval}), 60000);
+    QCOMPARE(m_timers->Period({'C', schedule::TimerKind::Day}), 1000);
+    QVERIFY(m_timers->IsActive({'A', schedule::TimerKind::Interval}));  // A kept its timers throughout
 }
 
 void TrayTest::aTimeFaultWaitsUntilTheCourseDialogsBoxHasClosed() {
@@ -295,7 +296,8 @@ void TrayTest::aTimeFaultWaitsUntilTheCourseDialogsBoxHasClosed() {
     std::size_t boxesDuringTheQuestion = 0;
     m_boxes.whileAsked = [&] {
         if (boxesDuringTheQuestion == 0) {
-            m_window->OnTimer(1);  // A's tick arrives while C's dialog asks
+            m_window->OnTimer(
+                {'A', schedule::TimerKind::Interval});  // A's tick arrives while C's dialog asks
             boxesDuringTheQuestion = m_boxes.asked.size();
         }
     };

@@ -2,7 +2,7 @@
 
 namespace harukopier::shell {
 
-void QtTimers::Arm(int id, int periodMs) {
+void QtTimers::Arm(schedule::TimerId id, int periodMs) {
     std::unique_ptr<QTimer>& timer = m_timers[id];
     if (!timer) {
         timer = std::make_unique<QTimer>();
@@ -17,19 +17,19 @@ void QtTimers::Arm(int id, int periodMs) {
     timer->start(periodMs);  // restarts a running timer with the new period
 }
 
-void QtTimers::Kill(int id) {
+void QtTimers::Kill(schedule::TimerId id) {
     const auto it = m_timers.find(id);
     if (it != m_timers.end()) {
         it->second->stop();
     }
 }
 
-bool QtTimers::IsActive(int id) const {
+bool QtTimers::IsActive(schedule::TimerId id) const {
     const auto it = m_timers.find(id);
     return it != m_timers.end() && it->second->isActive();
 }
 
-int QtTimers::Period(int id) const {
+int QtTimers::Period(schedule::TimerId id) const {
     const auto it = m_timers.find(id);
     return it == m_timers.end() ? 0 : it->second->interval();
 }

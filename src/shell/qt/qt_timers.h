@@ -1,5 +1,5 @@
 #pragma once
-// Timers by id on QTimer. A tick is delivered as OnTimer(id) on the event loop;
+// Timers by identity on QTimer. A tick is delivered as OnTimer(id) on the event loop;
 // while the thread is busy a timer has at most one tick waiting, as the window
 // timers of the core's home platform do.
 
@@ -16,16 +16,16 @@ class QtTimers final : public schedule::TimerService {
 public:
     explicit QtTimers(EventTarget& target) : m_target(target) {}
 
-    void Arm(int id, int periodMs) override;
-    void Kill(int id) override;
+    void Arm(schedule::TimerId id, int periodMs) override;
+    void Kill(schedule::TimerId id) override;
 
     // For tests: whether timer `id` runs, and its period.
-    bool IsActive(int id) const;
-    int Period(int id) const;
+    bool IsActive(schedule::TimerId id) const;
+    int Period(schedule::TimerId id) const;
 
 private:
     EventTarget& m_target;
-    std::map<int, std::unique_ptr<QTimer>> m_timers;
+    std::map<schedule::TimerId, std::unique_ptr<QTimer>> m_timers;
 };
 
 }  // namespace harukopier::shell

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <optional>
 #include <utility>
 
 #include "shell/qt/qt_child.h"
@@ -12,20 +13,21 @@
 namespace harukopier::shell {
 namespace {
 
-// The mouse message that the main window's tray handler expects for a Qt activation.
-int MouseMessageFor(QSystemTrayIcon::ActivationReason reason) {
+// The click kind of a Qt activation; nullopt for activations the main window
+// does not hear of (the middle button, unknown reasons).
+std::optional<app::TrayClick> ClickFor(QSystemTrayIcon::ActivationReason reason) {
     switch (reason) {
         case QSystemTrayIcon::Context:
-            return app::tray_mouse::kRightButtonDown;
+            return app::TrayClick::Context;
         case QSystemTrayIcon::Trigger:
-            return app::tray_mouse::kLeftButtonDown;
+            return app::TrayClick::Primary;
         case QSystemTrayIcon::DoubleClick:
-            return app::tray_mouse::kLeftButtonDoubleClick;
+            return app::TrayClick::Double;
         case QSystemTrayIcon::MiddleClick:
         case QSystemTrayIcon::Unknown:
             break;
     }
-    return 0;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -56,12 +58,12 @@ void QtTray::RemoveTrayIcon() {
 }
 
 void QtTray::OnActivated(QSystemTrayIcon::ActivationReason reason) {
-    const int message = MouseMessageFor(reason);
-    if (message == 0) {
+    const std::optional<app::TrayClick> click = ClickFor(reason);
+    if (!click) {
         return;
     }
     m_target.Deliver("トレイアイコン",
-                     [message](app::MainWindowEvents& window) { window.OnTrayNotify(message); });
+                     [click](app::MainWindowEvents& window) { window.OnTrayClick(*click); });
 }
 
 std::unique_ptr<QMenu> BuildPopupMenu(std::span<const app::MenuItem> items) {

@@ -1,7 +1,7 @@
 #pragma once
-// The tray icon on QSystemTrayIcon. The right button asks the main window for its
-// popup menu (OnTrayNotify with the right-button message); the left button and
-// double clicks are passed on too and do nothing there. Clicks are handed on
+// The tray icon on QSystemTrayIcon. Each activation goes to the main window as
+// its click kind (OnTrayClick): the context click opens the popup menu there; the
+// primary and double clicks are passed on too and do nothing there. Clicks are handed on
 // from the event loop, not from inside the icon's own signal, so that a command
 // that removes the icon (exit) never deletes it under its own feet.
 

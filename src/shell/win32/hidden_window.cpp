@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <optional>
 #include <utility>
 
 #include "app/app_texts.h"
@@ -116,19 +117,20 @@ bool HiddenWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     switch (message) {
         case kTrayCallbackMessage:
-            if (m_events != nullptr) {
-                m_events->OnTrayNotify(CoreTrayMouse(lParam));
+            if (const std::optional<app::TrayClick> click = CoreTrayClick(lParam);
+                click && m_events != nullptr) {
+                m_events->OnTrayClick(*click);
             }
             return true;
         case WM_TIMER:
-            if (m_events != nullptr) {
-                m_events->OnTimer(CoreTimerId(wParam));
+            if (const std::optional<schedule::TimerId> id = CoreTimerId(wParam); id && m_events != nullptr) {
+                m_events->OnTimer(*id);
             }
             return true;
         case WM_COMMAND:
             return m_events != nullptr && m_events->OnCommand(LOWORD(wParam));
         case WM_SYSCOMMAND:
-            return m_events != nullptr && m_events->OnSysCommand(static_cast<int>(wParam));
+            return IsVersionItem(wParam) && m_events != nullptr && m_events->OnCommand(app::kCommandAbout);
         case WM_CLOSE:
             // Like the dialog's Cancel: the main loop ends and the program ends in order.
             if (m_events != nullptr) {
@@ -166,13 +168,13 @@ void HiddenWindow::EndSession() {
     }
 }
 
-void HiddenWindow::Arm(int id, int periodMs) {
+void HiddenWindow::Arm(schedule::TimerId id, int periodMs) {
     if (HWND target = window()) {
         ::SetTimer(target, WindowTimerId(id), static_cast<UINT>(std::max(periodMs, 1)), nullptr);
     }
 }
 
-void HiddenWindow::Kill(int id) {
+void HiddenWindow::Kill(schedule::TimerId id) {
     if (m_window.valid()) {
         ::KillTimer(m_window.get(), WindowTimerId(id));
     }

@@ -35,8 +35,8 @@ public:
     HWND window();
 
     // TimerService
-    void Arm(int id, int periodMs) override;
-    void Kill(int id) override;
+    void Arm(schedule::TimerId id, int periodMs) override;
+    void Kill(schedule::TimerId id) override;
     // EventPump: one waiting message, if any.
     void PumpOne() override;
     // EventLoop

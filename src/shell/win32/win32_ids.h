@@ -28,7 +28,26 @@
 
 #include <windows.h>
 
+#include <optional>
+
+#include "app/app_texts.h"
+#include "app/front_end.h"
+#include "schedule/timer_service.h"
+#include "settings/course.h"
+
 namespace harukopier::shell::win32 {
+
+// The menu's command ids are the core's; the resource script needs them as macros.
+static_assert(HK_CMD_COURSE_A == settings::kCourses[0].menuCommandId);
+static_assert(HK_CMD_COURSE_B == settings::kCourses[1].menuCommandId);
+static_assert(HK_CMD_COURSE_C == settings::kCourses[2].menuCommandId);
+static_assert(HK_CMD_COURSE_D == settings::kCourses[3].menuCommandId);
+static_assert(HK_CMD_COURSE_E == settings::kCourses[4].menuCommandId);
+static_assert(HK_CMD_COURSE_F == settings::kCourses[5].menuCommandId);
+static_assert(HK_CMD_COURSE_G == settings::kCourses[6].menuCommandId);
+static_assert(HK_CMD_BACKUP_NOW == app::kCommandBackupNow);
+static_assert(HK_CMD_ABOUT == app::kCommandAbout);
+static_assert(HK_CMD_EXIT == app::kCommandExit);
 
 inline constexpr int kVersionBoxDialog = HK_IDD_VERSION_BOX;
 inline constexpr int kVersionItemString = HK_IDS_VERSION_ITEM;
@@ -44,18 +63,59 @@ inline constexpr UINT kTrayCallbackMessage = WM_USER + 100;
 // The version item that the main window appends to its system menu.
 inline constexpr UINT kSystemMenuVersionItem = 16;
 
-// Timer ids on the main window: the core's ids are used as they are (course k:
-// interval timer k, day timer 11 * k, delayed day arming 1000 + k).
-inline constexpr UINT_PTR WindowTimerId(int coreTimerId) {
-    return static_cast<UINT_PTR>(coreTimerId);
-}
-inline constexpr int CoreTimerId(UINT_PTR windowTimerId) {
-    return static_cast<int>(windowTimerId);
+// Timer ids on the main window, for course k (A = 1 .. G = 7): interval timer k,
+// day timer 11 * k, the delayed arming of the day timer 1000 + k.
+inline constexpr UINT_PTR kDayTimerFactor = 11;
+inline constexpr UINT_PTR kDelayedDayArmBase = 1000;
+
+inline constexpr UINT_PTR WindowTimerId(schedule::TimerId id) {
+    const auto course = static_cast<UINT_PTR>(id.courseLetter - 'A' + 1);
+    switch (id.kind) {
+        case schedule::TimerKind::Day:
+            return kDayTimerFactor * course;
+        case schedule::TimerKind::DelayedDayArm:
+            return kDelayedDayArmBase + course;
+        case schedule::TimerKind::Interval:
+            break;
+    }
+    return course;
 }
 
-// Mouse messages of the tray callback, handed to the core as they are.
-inline constexpr int CoreTrayMouse(LPARAM lParam) {
-    return static_cast<int>(LOWORD(lParam));
+// The core's timer behind a window timer id; none for an id the core never armed.
+inline std::optional<schedule::TimerId> CoreTimerId(UINT_PTR windowTimerId) {
+    const auto letter = [](UINT_PTR course) { return static_cast<char>('A' + course - 1); };
+    const auto isCourse = [](UINT_PTR course) { return course >= 1 && course <= settings::kCourses.size(); };
+    if (isCourse(windowTimerId)) {
+        return schedule::TimerId{letter(windowTimerId), schedule::TimerKind::Interval};
+    }
+    if (windowTimerId % kDayTimerFactor == 0 && isCourse(windowTimerId / kDayTimerFactor)) {
+        return schedule::TimerId{letter(windowTimerId / kDayTimerFactor), schedule::TimerKind::Day};
+    }
+    if (windowTimerId > kDelayedDayArmBase && isCourse(windowTimerId - kDelayedDayArmBase)) {
+        return schedule::TimerId{letter(windowTimerId - kDelayedDayArmBase),
+                                 schedule::TimerKind::DelayedDayArm};
+    }
+    return std::nullopt;
+}
+
+// The mouse message of the tray callback as a click kind; none for moves and
+// the other buttons' messages.
+inline std::optional<app::TrayClick> CoreTrayClick(LPARAM lParam) {
+    switch (LOWORD(lParam)) {
+        case WM_RBUTTONDOWN:
+            return app::TrayClick::Context;
+        case WM_LBUTTONUP:
+            return app::TrayClick::Primary;
+        case WM_LBUTTONDBLCLK:
+            return app::TrayClick::Double;
+        default:
+            return std::nullopt;
+    }
+}
+
+// WM_SYSCOMMAND: whether it is the version item (the low four bits are the system's).
+inline constexpr bool IsVersionItem(WPARAM wParam) {
+    return (wParam & 0xFFF0U) == kSystemMenuVersionItem;
 }
 
 }  // namespace harukopier::shell::win32

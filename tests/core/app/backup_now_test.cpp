@@ -32,7 +32,7 @@ protected:
 
     void NextTick(int seconds) {
         clock.Advance(seconds);
-        dlg.OnTimer(99);  // any tick sets the tick time that names the copies
+        dlg.OnTimer(testing::NoCourseTimer());  // any tick sets the tick time that names the copies
     }
 
     std::vector<std::string> flagsDuringRuns;  // running course and force flag
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(BackupNowTest, BacksUpEveryActiveCourseForcedAndSetsTheFlagBackToOne) {
     front.menuChoices = {kCommandBackupNow};
-    dlg.OnTrayNotify(tray_mouse::kRightButtonDown);
+    dlg.OnTrayClick(TrayClick::Context);
     EXPECT_EQ(flagsDuringRuns, (std::vector<std::string>{"B0", "F0"}));
     EXPECT_EQ(world.ForceFlag(), 1);
 

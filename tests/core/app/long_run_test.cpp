@@ -37,7 +37,7 @@ protected:
 
     // One second of the program's life: the edit, the day timer's tick and, every
     // 60 s since the arming, the interval timer's tick.
-    void Second(int intervalTimer, int dayTimer) {
+    void Second(schedule::TimerId intervalTimer, schedule::TimerId dayTimer) {
         clock.Advance(1);
         ++m_seconds;
         Date(m_editedFile, clock.Now());
@@ -73,11 +73,11 @@ TEST_F(LongRunTest, AnIntervalRunCountsAsThePreviousTickOfItsSchedule) {
         }
         for (int i = 0; i < kSecondsPerEntry; ++i) {
             ++pumpedSeconds;
-            Second(3, 33);
+            Second(testing::IntervalTimer('C'), testing::DayTimer('C'));
         }
     };
     while (clock.Now() < Local(2024, 7, 1, 8, 5, 0)) {
-        Second(3, 33);
+        Second(testing::IntervalTimer('C'), testing::DayTimer('C'));
     }
     front.onPump = nullptr;
     ASSERT_GT(pumpedSeconds, 60) << "the copy handed on more than a minute of ticks";
@@ -90,7 +90,7 @@ TEST_F(LongRunTest, AnIntervalRunCountsAsThePreviousTickOfItsSchedule) {
 
     // Nothing runs until five minutes after the end of the run; then exactly one run.
     while (clock.Now() < Local(2024, 7, 1, 8, 20, 0)) {
-        Second(3, 33);
+        Second(testing::IntervalTimer('C'), testing::DayTimer('C'));
     }
     EXPECT_EQ(world.CopyFolders(c), (std::vector<std::string>{"KobexC20240701080500", "KobexC20240701081400",
                                                               "KobexC20240701081900"}));
@@ -112,11 +112,11 @@ TEST_F(LongRunTest, ADayRunThatHandsOnMinutesOfTicksRunsOnce) {
         }
         for (int i = 0; i < kSecondsPerEntry; ++i) {
             ++pumpedSeconds;
-            Second(4, 44);
+            Second(testing::IntervalTimer('D'), testing::DayTimer('D'));
         }
     };
     while (clock.Now() < Local(2024, 7, 1, 9, 10, 0)) {
-        Second(4, 44);
+        Second(testing::IntervalTimer('D'), testing::DayTimer('D'));
     }
 
     EXPECT_GT(pumpedSeconds, 60);

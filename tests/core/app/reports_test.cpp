@@ -32,14 +32,14 @@ protected:
         dlg.Start();
     }
 
-    void Tick(int id) {
+    void Tick(schedule::TimerId id) {
         clock.Advance(1);
         front.Fire(id);
     }
 
     // A day timer's tick when the next full hour begins (the day rules look at the
     // day reference only then).
-    void HourTick(int id) {
+    void HourTick(schedule::TimerId id) {
         clock.Set((clock.Now() / 3600 + 1) * 3600);
         front.Fire(id);
     }
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(ReportsTest, AnUnconvertibleReferenceIsToldOnceUntilItsKeysChange) {
     for (int i = 0; i < 5; ++i) {
-        Tick(3);
+        Tick(testing::IntervalTimer('C'));
     }
     ASSERT_EQ(front.boxes.size(), 1U);
     EXPECT_EQ(front.boxes[0].icon, BoxIcon::Stop);
@@ -57,17 +57,17 @@ TEST_F(ReportsTest, AnUnconvertibleReferenceIsToldOnceUntilItsKeysChange) {
     EXPECT_EQ(world.Int(CourseOf('C'), "yEar"), -999) << "nothing written";
 
     world.Set(CourseOf('C'), {{"yEar", "1800"}});  // other values, still unconvertible
-    Tick(3);
-    Tick(3);
+    Tick(testing::IntervalTimer('C'));
+    Tick(testing::IntervalTimer('C'));
     EXPECT_EQ(front.boxes.size(), 2U);
 
     world.SetTime(CourseOf('C'), settings::kIntervalReferenceKeys, clock.Now());
-    Tick(3);
+    Tick(testing::IntervalTimer('C'));
     EXPECT_EQ(front.boxes.size(), 2U);
     // The same bad values as in the second box come back.
     world.Set(CourseOf('C'),
               {{"yEar", "1800"}, {"mOn", "0"}, {"dAy", "0"}, {"hOu", "0"}, {"mIn", "0"}, {"sEc", "0"}});
-    Tick(3);
+    Tick(testing::IntervalTimer('C'));
     EXPECT_EQ(front.boxes.size(), 3U);
 }
 
@@ -75,11 +75,11 @@ TEST_F(ReportsTest, ABoxIsNeverOpenedOverAnOpenOne) {
     front.whileBoxOpen = [&](const MessageBoxRequest&) {
         // The box's own loop keeps delivering ticks of every course.
         for (int i = 0; i < 3; ++i) {
-            Tick(3);
-            HourTick(44);
+            Tick(testing::IntervalTimer('C'));
+            HourTick(testing::DayTimer('D'));
         }
     };
-    Tick(3);
+    Tick(testing::IntervalTimer('C'));
 
     EXPECT_EQ(front.deepestBoxes, 1);
     ASSERT_EQ(front.boxes.size(), 2U) << "D's fault waited until C's box had closed";
@@ -89,17 +89,17 @@ TEST_F(ReportsTest, ABoxIsNeverOpenedOverAnOpenOne) {
 
     front.whileBoxOpen = nullptr;
     for (int i = 0; i < 5; ++i) {
-        HourTick(44);
+        HourTick(testing::DayTimer('D'));
     }
     EXPECT_EQ(front.boxes.size(), 2U);
 }
 
 TEST_F(ReportsTest, NoBoxOpensOverThePopupMenu) {
     front.whileMenuOpen = [&] {
-        Tick(3);
+        Tick(testing::IntervalTimer('C'));
         EXPECT_TRUE(front.boxes.empty());
     };
-    dlg.OnTrayNotify(tray_mouse::kRightButtonDown);
+    dlg.OnTrayClick(TrayClick::Context);
     EXPECT_EQ(front.boxes.size(), 1U) << "shown once the menu had closed";
 }
 
@@ -111,7 +111,7 @@ TEST_F(ReportsTest, NoBoxOpensOverTheBoxesOfACourseDialog) {
             front.DialogBox([&] {
                 ++asked;
                 const std::size_t shown = front.boxes.size();
-                Tick(3);
+                Tick(testing::IntervalTimer('C'));
                 EXPECT_EQ(front.boxes.size(), shown) << "a box over the dialog's box " << box;
             });
         }
@@ -145,17 +145,17 @@ TEST_F(ReportsTest, ARunWithFailuresRaisesANoticeButNotTwiceInARow) {
     EXPECT_NE(front.notices[0].text.find("Harukopier.log"), std::string::npos);
 
     clock.Advance(60);
-    dlg.OnTimer(99);
+    dlg.OnTimer(testing::NoCourseTimer());
     dlg.OnCommand(kCommandBackupNow);
     EXPECT_EQ(front.notices.size(), 1U) << "the same failure again is not news";
 
     testing::WriteFileBytes(world.dir / "missing.txt", "now here");
     clock.Advance(60);
-    dlg.OnTimer(99);
+    dlg.OnTimer(testing::NoCourseTimer());
     dlg.OnCommand(kCommandBackupNow);
     std::filesystem::remove(world.dir / "missing.txt");
     clock.Advance(60);
-    dlg.OnTimer(99);
+    dlg.OnTimer(testing::NoCourseTimer());
     dlg.OnCommand(kCommandBackupNow);
     EXPECT_EQ(front.notices.size(), 2U) << "after a good run a failure is news again";
     EXPECT_TRUE(front.boxes.empty()) << "a notice, not a box";

@@ -39,8 +39,10 @@ TEST_F(MainWindowTest, StartupRunsCoursesAToGBeforeAnyTimerIsArmed) {
     EXPECT_EQ(front.calls.front(), "connect");
     EXPECT_EQ(front.calls[1], "tray add Harukopier");
     const std::vector<std::string> arming(front.calls.end() - 8, front.calls.end());
-    EXPECT_EQ(arming, (std::vector<std::string>{"arm 1 60000", "arm 11 1000", "arm 2 60000", "arm 22 1000",
-                                                "arm 3 60000", "arm 33 1000", "arm 7 60000", "arm 77 1000"}));
+    EXPECT_EQ(arming,
+              (std::vector<std::string>{"arm A interval 60000", "arm A day 1000", "arm B interval 60000",
+                                        "arm B day 1000", "arm C interval 60000", "arm C day 1000",
+                                        "arm G interval 60000", "arm G day 1000"}));
     EXPECT_EQ(world.ForceFlag(), 1);
     EXPECT_EQ(dlg.pendingCourse(), 0);
     EXPECT_EQ(dlg.context().now, clock.Now());
@@ -65,7 +67,8 @@ TEST_F(MainWindowTest, ACourseWithAnUnreadableRecordedTimeStopsNeitherRunsNorTim
     }
     world.Set(CourseOf('B'), {{"_yEar", "1900"}, {"_mOn", "1"}, {"_dAy", "1"}});
     front.whileBoxOpen = [&](const MessageBoxRequest&) {
-        EXPECT_TRUE(front.IsArmed(3) && front.IsArmed(33)) << "the box came before the timers";
+        EXPECT_TRUE(front.IsArmed(testing::IntervalTimer('C')) && front.IsArmed(testing::DayTimer('C')))
+            << "the box came before the timers";
     };
 
     dlg.Start();
@@ -73,8 +76,9 @@ TEST_F(MainWindowTest, ACourseWithAnUnreadableRecordedTimeStopsNeitherRunsNorTim
     EXPECT_EQ(world.CopyFolders(CourseOf('A')).size(), 1U);
     EXPECT_TRUE(world.CopyFolders(CourseOf('B')).empty());
     EXPECT_EQ(world.CopyFolders(CourseOf('C')).size(), 1U);
-    for (const int id : {1, 11, 2, 22, 3, 33}) {
-        EXPECT_TRUE(front.IsArmed(id)) << id;
+    for (const char letter : {'A', 'B', 'C'}) {
+        EXPECT_TRUE(front.IsArmed(testing::IntervalTimer(letter))) << letter;
+        EXPECT_TRUE(front.IsArmed(testing::DayTimer(letter))) << letter;
     }
     EXPECT_EQ(world.ForceFlag(), 1);
     ASSERT_EQ(front.boxes.size(), 1U);
@@ -105,12 +109,12 @@ TEST_F(MainWindowTest, TicksNestedInAFolderCopyRunOtherCoursesAndAreRefusedForTh
         nested = true;
         // 09:00:00 arrives while A copies: the day timers of B and of A itself tick.
         clock.Set(Local(2024, 7, 1, 9, 0, 0));
-        front.Fire(22);
-        front.Fire(11);
+        front.Fire(testing::DayTimer('B'));
+        front.Fire(testing::DayTimer('A'));
         EXPECT_EQ(Running(), 'A');
     };
     clock.Set(Local(2024, 7, 1, 8, 59, 59));
-    front.Fire(1);
+    front.Fire(testing::IntervalTimer('A'));
 
     EXPECT_TRUE(nested);
     EXPECT_EQ(world.CopyFolders(CourseOf('A')), std::vector<std::string>{"KobexA20240701085959"});
@@ -126,16 +130,18 @@ TEST_F(MainWindowTest, TicksNestedInAFolderCopyRunOtherCoursesAndAreRefusedForTh
     // the next tick does not run it again.
     front.onPump = nullptr;
     clock.Set(Local(2024, 7, 1, 9, 0, 1));
-    front.Fire(11);
+    front.Fire(testing::DayTimer('A'));
     EXPECT_EQ(world.CopyFolders(CourseOf('A')).size(), 1U);
 }
 
 TEST_F(MainWindowTest, EachTickSetsTheTickTime) {
     dlg.Start();
-    for (const int id : {1, 11, 5, 99, 0}) {
+    for (const schedule::TimerId id :
+         {testing::IntervalTimer('A'), testing::DayTimer('A'), testing::IntervalTimer('E'),
+          testing::DelayedDayArmTimer('B'), testing::NoCourseTimer()}) {
         clock.Advance(7);
         dlg.OnTimer(id);
-        EXPECT_EQ(dlg.context().now, clock.Now()) << id;
+        EXPECT_EQ(dlg.context().now, clock.Now()) << testing::TimerText(id);
     }
 }
 

@@ -25,13 +25,12 @@ std::vector<std::string> Describe(const std::vector<MenuItem>& items) {
     return lines;
 }
 
-TEST_F(MainWindowTest, OnlyTheRightButtonOpensTheMenu) {
-    for (const int message : {tray_mouse::kMove, tray_mouse::kLeftButtonDown, tray_mouse::kLeftButtonUp,
-                              tray_mouse::kLeftButtonDoubleClick, tray_mouse::kRightButtonUp, 0}) {
-        dlg.OnTrayNotify(message);
+TEST_F(MainWindowTest, OnlyTheContextClickOpensTheMenu) {
+    for (const TrayClick click : {TrayClick::Primary, TrayClick::Double}) {
+        dlg.OnTrayClick(click);
     }
     EXPECT_TRUE(front.menus.empty());
-    dlg.OnTrayNotify(tray_mouse::kRightButtonDown);
+    dlg.OnTrayClick(TrayClick::Context);
     EXPECT_EQ(front.menus.size(), 1U);
 }
 
@@ -39,10 +38,10 @@ TEST_F(MainWindowTest, MenuHasItsItemsInOrderWithActiveCoursesCheckedAsStoredNow
     world.Set(CourseOf('A'), {{key::kAction, "1"}});
     world.Set(CourseOf('C'), {{key::kAction, "1"}});
     world.Set(CourseOf('F'), {{key::kAction, "2"}});
-    dlg.OnTrayNotify(tray_mouse::kRightButtonDown);
+    dlg.OnTrayClick(TrayClick::Context);
     world.Set(CourseOf('A'), {{key::kAction, "0"}});
     world.Set(CourseOf('G'), {{key::kAction, "1"}});
-    dlg.OnTrayNotify(tray_mouse::kRightButtonDown);
+    dlg.OnTrayClick(TrayClick::Context);
 
     ASSERT_EQ(front.menus.size(), 2U);
     EXPECT_EQ(Describe(front.menus[0]), (std::vector<std::string>{
@@ -66,13 +65,12 @@ TEST_F(MainWindowTest, MenuHasItsItemsInOrderWithActiveCoursesCheckedAsStoredNow
 
 TEST_F(MainWindowTest, CommandsReachTheirHandlers) {
     front.menuChoices = {kCommandAbout};
-    dlg.OnTrayNotify(tray_mouse::kRightButtonDown);
+    dlg.OnTrayClick(TrayClick::Context);
     EXPECT_EQ(front.versionBoxes, std::vector<std::string>{"Harukopier Version 1.04"});
 
-    EXPECT_TRUE(dlg.OnSysCommand(16));
-    EXPECT_TRUE(dlg.OnSysCommand(0x13));  // the low four bits do not count
-    EXPECT_FALSE(dlg.OnSysCommand(0xF060));
-    EXPECT_EQ(front.versionBoxes.size(), 3U);
+    // The version item of the system menu comes as the same command.
+    EXPECT_TRUE(dlg.OnCommand(kCommandAbout));
+    EXPECT_EQ(front.versionBoxes.size(), 2U);
 
     EXPECT_FALSE(dlg.OnCommand(32784));
     EXPECT_FALSE(front.quitRequested);
@@ -97,7 +95,7 @@ TEST_F(MainWindowTest, ExitAsksAndEndsUnlessTheAnswerIsNo) {
         front.boxAnswers = {c.answer};
         front.menuChoices = {kCommandExit};
 
-        dlg.OnTrayNotify(tray_mouse::kRightButtonDown);
+        dlg.OnTrayClick(TrayClick::Context);
 
         ASSERT_EQ(front.boxes.size(), 1U);
         EXPECT_EQ(front.boxes[0].text, "Harukopierを終了します。");
@@ -112,7 +110,7 @@ TEST_F(MainWindowTest, ExitAsksAndEndsUnlessTheAnswerIsNo) {
 TEST_F(MainWindowTest, DestroyRemovesTheIconAndStopsEveryTimer) {
     world.Set(CourseOf('D'), {{key::kAction, "1"}});
     dlg.Start();
-    ASSERT_TRUE(front.IsArmed(4));
+    ASSERT_TRUE(front.IsArmed(testing::IntervalTimer('D')));
     dlg.OnDestroy();
     EXPECT_FALSE(front.trayIconShown);
     EXPECT_TRUE(front.armed.empty());
@@ -134,47 +132,48 @@ TEST_F(CourseDialogTest, ADialogRunsWithItsCourseStoppedAndRearmsItAfterwards) {
     front.whileCourseDialogOpen = [&](char letter) {
         EXPECT_EQ(letter, 'B');
         EXPECT_EQ(dlg.pendingCourse(), 2);
-        EXPECT_FALSE(front.IsArmed(2));
-        EXPECT_FALSE(front.IsArmed(22));
-        EXPECT_TRUE(front.IsArmed(1)) << "other courses keep ticking";
+        EXPECT_FALSE(front.IsArmed(testing::IntervalTimer('B')));
+        EXPECT_FALSE(front.IsArmed(testing::DayTimer('B')));
+        EXPECT_TRUE(front.IsArmed(testing::IntervalTimer('A'))) << "other courses keep ticking";
     };
     front.menuChoices = {CourseOf('B').menuCommandId};
-    dlg.OnTrayNotify(tray_mouse::kRightButtonDown);
+    dlg.OnTrayClick(TrayClick::Context);
 
-    EXPECT_EQ(front.calls,
-              (std::vector<std::string>{"menu", "kill 2", "kill 22", "kill 1002", "course dialog B",
-                                        "course dialog closed B", "arm 2 60000", "arm 1002 1000"}));
+    EXPECT_EQ(front.calls, (std::vector<std::string>{
+                               "menu", "kill B interval", "kill B day", "kill B day-arm", "course dialog B",
+                               "course dialog closed B", "arm B interval 60000", "arm B day-arm 1000"}));
     EXPECT_EQ(dlg.pendingCourse(), 0);
     // The day timer follows one second later, without blocking the thread.
     clock.Advance(1);
-    front.Fire(1002);
-    EXPECT_FALSE(front.IsArmed(1002));
-    EXPECT_EQ(front.armed.at(22), 1000);
+    front.Fire(testing::DelayedDayArmTimer('B'));
+    EXPECT_FALSE(front.IsArmed(testing::DelayedDayArmTimer('B')));
+    EXPECT_EQ(front.armed.at(testing::DayTimer('B')), 1000);
 }
 
 TEST_F(CourseDialogTest, ACourseMadeInactiveInItsDialogKeepsNoTimers) {
     front.whileCourseDialogOpen = [&](char) { world.Set(CourseOf('A'), {{key::kAction, "0"}}); };
     dlg.OnCommand(CourseOf('A').menuCommandId);
-    EXPECT_FALSE(front.IsArmed(1));
-    EXPECT_FALSE(front.IsArmed(11));
-    EXPECT_FALSE(front.IsArmed(1001));
+    EXPECT_FALSE(front.IsArmed(testing::IntervalTimer('A')));
+    EXPECT_FALSE(front.IsArmed(testing::DayTimer('A')));
+    EXPECT_FALSE(front.IsArmed(testing::DelayedDayArmTimer('A')));
 }
 
 TEST_F(CourseDialogTest, ACourseMadeActiveInItsDialogGetsItsTimersAtOnce) {
     front.whileCourseDialogOpen = [&](char) { world.Set(CourseOf('E'), {{key::kAction, "1"}}); };
     dlg.OnCommand(CourseOf('E').menuCommandId);
-    EXPECT_TRUE(front.IsArmed(5));
-    EXPECT_TRUE(front.IsArmed(1005));
+    EXPECT_TRUE(front.IsArmed(testing::IntervalTimer('E')));
+    EXPECT_TRUE(front.IsArmed(testing::DelayedDayArmTimer('E')));
 }
 
 TEST_F(CourseDialogTest, ASecondDialogFromTheTrayRearmsItsOwnCourseAndTheOuterOneItsOwn) {
     front.whileCourseDialogOpen = [&](char letter) {
         if (letter == 'A') {
             front.menuChoices = {CourseOf('B').menuCommandId};
-            dlg.OnTrayNotify(tray_mouse::kRightButtonDown);
+            dlg.OnTrayClick(TrayClick::Context);
             EXPECT_EQ(dlg.pendingCourse(), 1);
-            EXPECT_TRUE(front.IsArmed(2)) << "B was re-armed when its dialog closed";
-            EXPECT_FALSE(front.IsArmed(1));
+            EXPECT_TRUE(front.IsArmed(testing::IntervalTimer('B')))
+                << "B was re-armed when its dialog closed";
+            EXPECT_FALSE(front.IsArmed(testing::IntervalTimer('A')));
         } else {
             EXPECT_EQ(dlg.pendingCourse(), 2);
             // A's dialog is open already: it comes to the front instead of a second one.
@@ -187,10 +186,10 @@ TEST_F(CourseDialogTest, ASecondDialogFromTheTrayRearmsItsOwnCourseAndTheOuterOn
     EXPECT_EQ(front.courseDialogs, (std::vector<char>{'A', 'B'}));
     EXPECT_EQ(front.raised, (std::vector<char>{'A', 'B'}));
     EXPECT_EQ(dlg.pendingCourse(), 0);
-    EXPECT_TRUE(front.IsArmed(1));
-    EXPECT_TRUE(front.IsArmed(1001));
-    EXPECT_TRUE(front.IsArmed(2));
-    EXPECT_TRUE(front.IsArmed(1002));
+    EXPECT_TRUE(front.IsArmed(testing::IntervalTimer('A')));
+    EXPECT_TRUE(front.IsArmed(testing::DelayedDayArmTimer('A')));
+    EXPECT_TRUE(front.IsArmed(testing::IntervalTimer('B')));
+    EXPECT_TRUE(front.IsArmed(testing::DelayedDayArmTimer('B')));
 }
 
 }  // namespace

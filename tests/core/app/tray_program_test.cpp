@@ -66,7 +66,7 @@ TEST_F(TrayProgramTest, RunsTheMainWindowUntilExitAndReleasesTheGuard) {
     front.loopScript = [&] {
         front.menuChoices = {kCommandExit};
         front.boxAnswers = {BoxAnswer::Yes};
-        front.window->OnTrayNotify(tray_mouse::kRightButtonDown);
+        front.window->OnTrayClick(TrayClick::Context);
     };
 
     EXPECT_EQ(TrayProgram(front.frontEnd(), clock, setup).Run(), 0);
@@ -79,27 +79,27 @@ TEST_F(TrayProgramTest, RunsTheMainWindowUntilExitAndReleasesTheGuard) {
                                                      "tray remove",
                                                      "quit",
                                                      "loop ended",
-                                                     "kill 1",
-                                                     "kill 11",
-                                                     "kill 1001",
-                                                     "kill 2",
-                                                     "kill 22",
-                                                     "kill 1002",
-                                                     "kill 3",
-                                                     "kill 33",
-                                                     "kill 1003",
-                                                     "kill 4",
-                                                     "kill 44",
-                                                     "kill 1004",
-                                                     "kill 5",
-                                                     "kill 55",
-                                                     "kill 1005",
-                                                     "kill 6",
-                                                     "kill 66",
-                                                     "kill 1006",
-                                                     "kill 7",
-                                                     "kill 77",
-                                                     "kill 1007",
+                                                     "kill A interval",
+                                                     "kill A day",
+                                                     "kill A day-arm",
+                                                     "kill B interval",
+                                                     "kill B day",
+                                                     "kill B day-arm",
+                                                     "kill C interval",
+                                                     "kill C day",
+                                                     "kill C day-arm",
+                                                     "kill D interval",
+                                                     "kill D day",
+                                                     "kill D day-arm",
+                                                     "kill E interval",
+                                                     "kill E day",
+                                                     "kill E day-arm",
+                                                     "kill F interval",
+                                                     "kill F day",
+                                                     "kill F day-arm",
+                                                     "kill G interval",
+                                                     "kill G day",
+                                                     "kill G day-arm",
                                                      "tray remove",
                                                      "disconnect"}));
     EXPECT_EQ(front.boxes[0].caption, "Harukopier");

@@ -127,8 +127,12 @@ std::string BackupTest::DestinationValue(std::string_view relative) const {
     return dir.Utf8(relative) + platform::kPathSeparator;
 }
 
-RunReport BackupTest::Run(std::string_view section) {
-    return engine->RunBackup(context, std::string(section));
+const settings::Course& CourseOf(char letter) {
+    return *settings::CourseByLetter(letter);
+}
+
+RunReport BackupTest::Run(const settings::Course& course) {
+    return engine->RunBackup(context, course);
 }
 
 std::vector<std::string> BackupTest::CopyFolders(std::string_view destination, char letter) const {

@@ -20,6 +20,7 @@
 #include "fakes/test_support.h"
 #include "platform/calendar.h"
 #include "platform/file_faults.h"
+#include "settings/course.h"
 #include "settings/profile_store.h"
 
 namespace harukopier::backup::testing {
@@ -97,6 +98,9 @@ std::string Utf8(const std::filesystem::path& path);
 using TreeState = std::map<std::string, std::string>;
 TreeState Snapshot(const std::filesystem::path& root);
 
+// The course of the table with this letter.
+const settings::Course& CourseOf(char letter);
+
 class BackupTest : public ::testing::Test {
 protected:
     BackupTest();
@@ -115,7 +119,7 @@ protected:
     // The destination value as the dialog stores it: the folder and one separator.
     std::string DestinationValue(std::string_view relative) const;
 
-    RunReport Run(std::string_view section = "KobexProf A");
+    RunReport Run(const settings::Course& course = CourseOf('A'));
     // Tick time of local 2024-03-05 hh:mm:ss (time zone JST-9).
     static platform::TimeValue Tick(int hour, int minute, int second, int day = 5);
     // A last-write time later than anything the test has written so far.

@@ -196,17 +196,18 @@ TEST_F(RunBackupTest, RunMarkerRefusesASecondRunAndIsReleasedInLowerCase) {
 TEST_F(RunBackupTest, EachCourseUsesItsOwnMarkerAndLetter) {
     MakeSourceTree();
     SetFolderCourse("KobexProf G", dir.Utf8("src"), DestinationValue("dst"));
-    EXPECT_EQ(Run("KobexProf G").result, RunResult::Completed);
+    EXPECT_EQ(Run(CourseOf('G')).result, RunResult::Completed);
     EXPECT_THAT(CopyFolders("dst", 'G'), ElementsAre("KobexG20240305070809"));
     EXPECT_EQ(context.runMarkers[6], "g");
     EXPECT_EQ(context.runMarkers[0], "");
 }
 
-TEST_F(RunBackupTest, AnUnknownSectionRunsWithoutAMarker) {
+TEST_F(RunBackupTest, ACourseOutsideTheTableRunsWithoutAMarker) {
     MakeSourceTree();
     SetFolderCourse("kobexprof a", dir.Utf8("src"), DestinationValue("dst"));
+    const settings::Course outside{'a', 0, "kobexprof a", 0, ""};
     // Key names match without case, section names too: the same profile is read.
-    EXPECT_EQ(Run("kobexprof a").result, RunResult::Completed);
+    EXPECT_EQ(Run(outside).result, RunResult::Completed);
     EXPECT_THAT(CopyFolders("dst", 'a'), ElementsAre("Kobexa20240305070809"));
     for (const auto& marker : context.runMarkers) {
         EXPECT_EQ(marker, "");

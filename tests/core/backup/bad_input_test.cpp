@@ -94,7 +94,7 @@ TEST_F(BadInputTest, ASourceFileThatCannotBeRead) {
         settings::ProfileStore childStore(SettingsFile());
         RunLog childLog(LogFile());
         BackupEngine childEngine(childStore, childLog, clock);
-        return static_cast<int>(childEngine.RunBackup(context, "KobexProf A").result);
+        return static_cast<int>(childEngine.RunBackup(context, CourseOf('A')).result);
     });
     EXPECT_EQ(result, static_cast<int>(RunResult::CompletedWithFailures));
     EXPECT_EQ(StateOutsideCopies(), before);
@@ -151,7 +151,7 @@ TEST_F(BadInputTest, TheDestinationDiskIsFull) {
         settings::ProfileStore childStore(SettingsFile());
         RunLog childLog(LogFile());
         BackupEngine childEngine(childStore, childLog, clock);
-        return static_cast<int>(childEngine.RunBackup(context, "KobexProf A").result);
+        return static_cast<int>(childEngine.RunBackup(context, CourseOf('A')).result);
     });
     EXPECT_EQ(result, static_cast<int>(RunResult::CopyIncomplete));
     EXPECT_EQ(StateOutsideCopies(), before);

@@ -232,7 +232,7 @@ TEST_F(HistoryTest, ReadOnlyEntriesInAnOldCopyAreRemoved) {
         settings::ProfileStore childStore(SettingsFile());
         RunLog childLog(LogFile());
         BackupEngine childEngine(childStore, childLog, clock);
-        return static_cast<int>(childEngine.RunBackup(context, "KobexProf A").result);
+        return static_cast<int>(childEngine.RunBackup(context, CourseOf('A')).result);
     });
     ASSERT_EQ(result, static_cast<int>(RunResult::Completed)) << LogText();
 #endif
@@ -262,7 +262,7 @@ TEST_F(HistoryTest, ACopyFolderThatCannotBeRemovedIsLoggedAndTheOthersGo) {
         settings::ProfileStore childStore(SettingsFile());
         RunLog childLog(LogFile());
         BackupEngine childEngine(childStore, childLog, clock);
-        return static_cast<int>(childEngine.RunBackup(context, "KobexProf A").result);
+        return static_cast<int>(childEngine.RunBackup(context, CourseOf('A')).result);
     }));
 #endif
     EXPECT_EQ(result, RunResult::CompletedWithFailures);

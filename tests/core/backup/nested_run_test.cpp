@@ -45,13 +45,13 @@ TEST_F(NestedRunTest, AnotherCourseCompletesInsideAndTheSameCourseIsRefused) {
         if (call == 7) {
             // A tick sets the tick time anew and starts course B, then course A again.
             context.now = Tick(7, 9, 0);
-            nested.push_back(engine->RunBackup(context, "KobexProf B"));
+            nested.push_back(engine->RunBackup(context, CourseOf('B')));
             EXPECT_EQ(context.runMarkers[0], "KobexProf A");
             EXPECT_EQ(context.runMarkers[1], "b");
-            nested.push_back(engine->RunBackup(context, "KobexProf A"));
+            nested.push_back(engine->RunBackup(context, CourseOf('A')));
         }
     });
-    const RunReport outer = Run("KobexProf A");
+    const RunReport outer = Run();
 
     ASSERT_EQ(nested.size(), 2U);
     EXPECT_EQ(nested[0].result, RunResult::Completed);
@@ -77,11 +77,11 @@ TEST_F(NestedRunTest, ANestedRunOfAnotherCourseMayItselfHandOnEvents) {
         ++depth;
         deepest = std::max(deepest, depth);
         if (depth == 1 && context.runMarkers[1] != "KobexProf B" && context.runMarkers[1] != "b") {
-            EXPECT_EQ(engine->RunBackup(context, "KobexProf B").result, RunResult::Completed);
+            EXPECT_EQ(engine->RunBackup(context, CourseOf('B')).result, RunResult::Completed);
         }
         --depth;
     });
-    EXPECT_EQ(Run("KobexProf A").result, RunResult::Completed);
+    EXPECT_EQ(Run().result, RunResult::Completed);
     EXPECT_EQ(deepest, 2);
     EXPECT_EQ(CopyFolders("dst", 'B').size(), 1U);
 }
@@ -91,11 +91,11 @@ TEST_F(NestedRunTest, ANestedRunWithTheSameDestinationLeavesTheOuterPartialCopyA
     pump.OnEvent([&](int call) {
         if (call == 3) {
             context.now = Tick(7, 10, 0);
-            EXPECT_EQ(engine->RunBackup(context, "KobexProf B").result, RunResult::Completed);
+            EXPECT_EQ(engine->RunBackup(context, CourseOf('B')).result, RunResult::Completed);
             EXPECT_TRUE(fs::is_directory(dir / "dst/KobexA20240305070809.partial"));
         }
     });
-    EXPECT_EQ(Run("KobexProf A").result, RunResult::Completed);
+    EXPECT_EQ(Run().result, RunResult::Completed);
     EXPECT_THAT(CopyFolders("dst", 'A'), ElementsAre("KobexA20240305070809"));
 }
 

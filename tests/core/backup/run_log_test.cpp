@@ -73,7 +73,7 @@ TEST_F(BackupTest, ALogThatCannotBeWrittenDoesNotStopTheBackup) {
     fs::create_directories(dir / "config/blocked.log");
     RunLog blocked(dir / "config/blocked.log");
     BackupEngine blockedEngine(*store, blocked, clock);
-    const RunReport report = blockedEngine.RunBackup(context, "KobexProf A");
+    const RunReport report = blockedEngine.RunBackup(context, CourseOf('A'));
     EXPECT_EQ(report.result, RunResult::Completed);
     EXPECT_EQ(ReadFileBytes(dir / "dst/KobexA20240305070809/a.txt"), "a");
     ASSERT_TRUE(blocked.lastWriteError().has_value());

@@ -297,7 +297,7 @@ protected:
             settings::ProfileStore childStore(SettingsFile());
             RunLog childLog(LogFile());
             BackupEngine childEngine(childStore, childLog, clock);
-            return static_cast<int>(childEngine.RunBackup(context, "KobexProf A").result);
+            return static_cast<int>(childEngine.RunBackup(context, CourseOf('A')).result);
         });
         RunReport report;
         report.result = static_cast<RunResult>(result);

@@ -17,6 +17,9 @@ namespace {
 
 using platform::TimeValue;
 using testing::CourseOf;
+using testing::DayTimer;
+using testing::DelayedDayArmTimer;
+using testing::IntervalTimer;
 using testing::Local;
 namespace key = settings::key;
 
@@ -24,7 +27,7 @@ class SchedulerTest : public ::testing::Test {
 protected:
     std::string Letters(const Outcome& outcome) const {
         std::string letters;
-        for (const CourseRun& run : outcome.runs) {
+        for (const RunRecord& run : outcome.runs) {
             letters += run.course->letter;
         }
         return letters;
@@ -66,11 +69,12 @@ TEST_F(SchedulerTest, ArmsIntervalThenDayTimerOfEveryActiveCourse) {
     world.Set(CourseOf('C'), {{key::kAction, "1"}});
     world.Set(CourseOf('G'), {{key::kAction, "1"}});
     scheduler.ArmActiveCourses();
-    EXPECT_EQ(timers.calls, (std::vector<std::string>{"arm 1 60000", "arm 11 1000", "arm 3 60000",
-                                                      "arm 33 1000", "arm 7 60000", "arm 77 1000"}));
+    EXPECT_EQ(timers.calls,
+              (std::vector<std::string>{"arm A interval 60000", "arm A day 1000", "arm C interval 60000",
+                                        "arm C day 1000", "arm G interval 60000", "arm G day 1000"}));
 }
 
-TEST_F(SchedulerTest, DispatchesTicksByTimerId) {
+TEST_F(SchedulerTest, DispatchesTicksByTimerIdentity) {
     // Every course: interval of one minute (due on every first tick) and every day
     // at 9:00, armed at 08:59:59 and ticked at 09:00:00.
     for (const settings::Course& course : settings::kCourses) {
@@ -86,13 +90,19 @@ TEST_F(SchedulerTest, DispatchesTicksByTimerId) {
     scheduler.ArmActiveCourses();
     context.now = Local(2024, 7, 1, 9, 0, 0);
     struct DispatchCase {
-        int id;
+        TimerId id;
         const char* ran;
     };
-    const DispatchCase cases[] = {{1, "A"}, {7, "G"}, {11, "A"}, {44, "D"}, {77, "G"}, {0, ""},
-                                  {8, ""},  {12, ""}, {88, ""},  {-11, ""}, {110, ""}, {1008, ""}};
+    const DispatchCase cases[] = {
+        {IntervalTimer('A'), "A"},     {IntervalTimer('G'), "G"},
+        {DayTimer('A'), "A"},          {DayTimer('D'), "D"},
+        {DayTimer('G'), "G"},          {IntervalTimer(0), ""},  // no course
+        {IntervalTimer('H'), ""},      {DayTimer('H'), ""},
+        {DayTimer('a'), ""},                                                    // letters match exactly
+        {DelayedDayArmTimer('H'), ""}, {{'B', static_cast<TimerKind>(7)}, ""},  // no kind
+    };
     for (const DispatchCase& c : cases) {
-        SCOPED_TRACE(c.id);
+        SCOPED_TRACE(testing::TimerText(c.id));
         EXPECT_EQ(Letters(scheduler.OnTimer(c.id, context)), c.ran);
     }
 }
@@ -102,22 +112,22 @@ TEST_F(SchedulerTest, RearmStartsTheDayTimerOneSecondAfterTheIntervalTimer) {
     world.MakeFolderCourse(course, 0);
     world.Set(course, {{key::kByDay, "1"}, {key::kEveryDay, "1"}, {key::kHour, "9"}});
     scheduler.Disarm(course);
-    EXPECT_EQ(timers.calls, (std::vector<std::string>{"kill 3", "kill 33", "kill 1003"}));
+    EXPECT_EQ(timers.calls, (std::vector<std::string>{"kill C interval", "kill C day", "kill C day-arm"}));
     timers.calls.clear();
 
     clock.Set(Local(2024, 7, 1, 8, 59, 58));
     EXPECT_TRUE(scheduler.Rearm(course));
-    EXPECT_EQ(timers.calls, (std::vector<std::string>{"arm 3 60000", "arm 1003 1000"}));
+    EXPECT_EQ(timers.calls, (std::vector<std::string>{"arm C interval 60000", "arm C day-arm 1000"}));
     timers.calls.clear();
 
     clock.Advance(1);
     context.now = clock.Now();
-    EXPECT_TRUE(scheduler.OnTimer(1003, context).runs.empty());
-    EXPECT_EQ(timers.calls, (std::vector<std::string>{"kill 1003", "arm 33 1000"}));
+    EXPECT_TRUE(scheduler.OnTimer(DelayedDayArmTimer('C'), context).runs.empty());
+    EXPECT_EQ(timers.calls, (std::vector<std::string>{"kill C day-arm", "arm C day 1000"}));
 
     // The day timer counts from its arming at 08:59:59: 09:00:00 is still ahead.
     context.now = Local(2024, 7, 1, 9, 0, 0);
-    EXPECT_EQ(Letters(scheduler.OnTimer(33, context)), "C");
+    EXPECT_EQ(Letters(scheduler.OnTimer(DayTimer('C'), context)), "C");
 }
 
 TEST_F(SchedulerTest, RearmLeavesAnInactiveCourseWithoutTimers) {
@@ -133,7 +143,7 @@ TEST_F(SchedulerTest, AnHourThatPassedBeforeTheArmingDoesNotRun) {
     clock.Set(Local(2024, 7, 1, 9, 0, 0));
     scheduler.ArmActiveCourses();
     context.now = Local(2024, 7, 1, 9, 0, 1);
-    EXPECT_TRUE(scheduler.OnTimer(66, context).runs.empty());
+    EXPECT_TRUE(scheduler.OnTimer(DayTimer('F'), context).runs.empty());
 }
 
 }  // namespace

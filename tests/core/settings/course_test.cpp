@@ -17,8 +17,6 @@ TEST(CourseTest, EveryCourseIsFoundByEachOfItsIdentities) {
         EXPECT_EQ(course->section, CourseSection(std::string(1, letter)));
         EXPECT_EQ(course->menuCommandId, menuIds[k - 1]);
         EXPECT_EQ(course->menuText, std::string(1, letter) + "\u3000コース");
-        EXPECT_EQ(course->intervalTimerId, k);
-        EXPECT_EQ(course->dayTimerId, 11 * k);
         EXPECT_EQ(CourseByLetter(letter), course);
         EXPECT_EQ(CourseBySection(course->section), course);
         EXPECT_EQ(CourseByMenuCommand(course->menuCommandId), course);
