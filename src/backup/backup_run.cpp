@@ -222,13 +222,18 @@ RunReport CourseRun::Run() {
 // Nothing is removed or written when the copy would not fit: a copy that fills
 // the disk fails anyway, and harms every other program writing there.
 std::optional<RunReport> CourseRun::RefuseUnlessItFits(const std::string& earlier) {
-    const std::uint64_t needed = BytesToWrite(m_plan, m_destination, earlier);
     const auto free = platform::FreeSpaceOf(m_destination);
     if (!free) {
         // Some volumes cannot tell; the copy itself then finds out.
         m_tally.log().Line(m_section + ": バックアップ先の空き容量を確かめられません（" +
                            free.error().reason + "）。確かめずにコピーします");
         return std::nullopt;
+    }
+    // The whole source first, which reads only the source; only when that does
+    // not fit, what the newest copy holds unchanged is taken off.
+    std::uint64_t needed = BytesToWrite(m_plan, m_destination, {});
+    if (needed > free.value() && !earlier.empty()) {
+        needed = BytesToWrite(m_plan, m_destination, earlier);
     }
     if (needed <= free.value()) {
         return std::nullopt;
