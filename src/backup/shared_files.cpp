@@ -24,7 +24,7 @@ bool LinkIfUnchanged(std::string_view source, std::string_view earlier, std::str
     if (!facts || !SameAsEarlier(facts.value(), earlier)) {
         return false;
     }
-    if (!platform::CreateHardLink(earlier, target)) {
+    if (!platform::MakeHardLink(earlier, target)) {
         return false;
     }
     tally.Linked();

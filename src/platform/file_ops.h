@@ -102,7 +102,7 @@ Result<FileFacts> InspectFile(std::string_view path, SourceLinks links = SourceL
 // Makes `link` a second name of the existing file `existing` (a hard link).
 // Fails where the file system has no hard links, across volumes, and at the
 // link-count limit; `link` must not exist.
-Status CreateHardLink(std::string_view existing, std::string_view link);
+Status MakeHardLink(std::string_view existing, std::string_view link);
 
 // The bytes that this user can still write on the volume holding `folder`.
 Result<std::uint64_t> FreeSpaceOf(std::string_view folder);

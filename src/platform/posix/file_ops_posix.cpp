@@ -352,7 +352,7 @@ Result<FileFacts> InspectFile(std::string_view path, SourceLinks links) {
     return facts;
 }
 
-Status CreateHardLink(std::string_view existing, std::string_view link) {
+Status MakeHardLink(std::string_view existing, std::string_view link) {
     const std::string from(existing);
     const std::string to(link);
     constexpr const char* kOperation = "ハードリンクの作成";

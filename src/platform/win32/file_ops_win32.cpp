@@ -19,6 +19,13 @@ namespace {
 constexpr std::int64_t kFileTimeTo1970 = 116444736000000000;
 constexpr std::int64_t kTicksPerSecond = 10000000;
 
+// The extended delete disposition of Windows 10 1607 and later, which the
+// headers declare only for builds aimed at that version.
+constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+constexpr DWORD kDispositionDelete = 0x1;
+constexpr DWORD kDispositionPosixSemantics = 0x2;
+constexpr DWORD kDispositionIgnoreReadOnly = 0x10;
+
 #ifndef SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
 #define SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE 0x2
 #endif
@@ -434,7 +441,7 @@ Result<FileFacts> InspectFile(std::string_view path, SourceLinks links) {
     return facts;
 }
 
-Status CreateHardLink(std::string_view existing, std::string_view link) {
+Status MakeHardLink(std::string_view existing, std::string_view link) {
     constexpr const char* kOperation = "ハードリンクの作成";
     if (auto fault = InjectedFault(FileStep::HardLink, kOperation, link)) {
         return *fault;
@@ -513,10 +520,10 @@ Status RemoveFile(std::string_view path) {
     }
     // Deleted at once (POSIX semantics) and without touching the read-only
     // attribute, where the system can; elsewhere through the plain disposition.
-    FILE_DISPOSITION_INFO_EX disposition{FILE_DISPOSITION_FLAG_DELETE |
-                                         FILE_DISPOSITION_FLAG_POSIX_SEMANTICS |
-                                         FILE_DISPOSITION_FLAG_IGNORE_READONLY_ATTRIBUTE};
-    if (::SetFileInformationByHandle(handle.get(), FileDispositionInfoEx, &disposition, sizeof disposition)) {
+    FILE_DISPOSITION_INFO_EX disposition{kDispositionDelete | kDispositionPosixSemantics |
+                                         kDispositionIgnoreReadOnly};
+    if (::SetFileInformationByHandle(handle.get(), kFileDispositionInfoEx, &disposition,
+                                     sizeof disposition)) {
         return {};
     }
     if (!DeleteRestoringAttributes(handle.get())) {

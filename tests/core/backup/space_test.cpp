@@ -107,7 +107,7 @@ TEST_P(ChangedFileTest, IsCopiedAndTheRestLinked) {
     ASSERT_EQ(SecondRun().result, RunResult::Completed);
     EXPECT_EQ(Snapshot(Second()), Snapshot(dir / "src"));
     for (const std::string& file : FilesIn(Second())) {
-        if (file == GetParam().changed) {
+        if (fs::path(file) == fs::path(GetParam().changed)) {
             EXPECT_FALSE(fs::exists(First() / file) && Shared(file)) << file;
         } else {
             EXPECT_TRUE(Shared(file)) << file;
