@@ -4,7 +4,9 @@
 # Tree: 10 000 files of 4 KiB in 100 folders plus 16 files of 16 MiB under
 # build/bench-data. Each copy starts from an empty target after a sync (so no
 # writeback of an earlier copy falls into it); nothing is dropped from the page
-# cache, for any of them. Best of 3 rounds, the peers taking turns.
+# cache, for any of them. Best of 3 rounds, the peers taking turns. Then a
+# forced second run with nothing changed (files linked to the first copy)
+# against cp -al and rsync -a --link-dest, with du over both copies.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${HARUKOPIER_BUILD_DIR:-build/linux}
@@ -62,6 +64,46 @@ for round in $(seq "$rounds"); do
 done
 rm -rf "$data/out-ours" "$data/out-cp" "$data/out-rsync"
 
+# A forced second run with nothing changed: every file is linked to the first
+# copy. Against cp -al and rsync -a --link-dest from the same first copy.
+# Timed from outside, all three alike; du over both copies counts every shared
+# file once.
+links=(); cpls=(); rsyncls=(); added=()
+for round in $(seq "$rounds"); do
+  rm -rf "$data/config" "$data/out-link" "$data/out-cpl" "$data/out-rsyncl"
+  mkdir -p "$data/out-link" "$data/out-cpl" "$data/out-rsyncl"
+  "$bench" prepare "$data/config" "$tree" "$data/out-link/" 0
+  "$bench" run "$data/config" >/dev/null
+  first=$(ls "$data/out-link")
+  sleep 1  # the next copy folder gets the next second's name
+  "$bench" prepare "$data/config" "$tree" "$data/out-link/" 0
+  sync
+  start=$(now); "$bench" run "$data/config" >"$data/last-output"; end=$(now)
+  result=$(tail -1 "$data/last-output")
+  [ "${result%% *}" = completed ] || { echo "the forced second run did not complete: $result"; exit 1; }
+  links+=($((end - start)))
+  firstKb=$(du -sk "$data/out-link/$first" | awk '{print $1}')
+  bothKb=$(du -sk "$data/out-link" | awk '{print $1}')
+  added+=("$(awk -v f="$firstKb" -v b="$bothKb" 'BEGIN { printf "%.4f", (b - f) / f }')")
+  second=$(ls "$data/out-link" | grep -v "^$first\$")
+  cmp -s <(cd "$data/out-link/$first" && find . | sort) <(cd "$data/out-link/$second" && find . | sort) ||
+    { echo "the two copies hold different trees"; exit 1; }
+  cp -a "$tree" "$data/out-cpl/first"
+  sync
+  start=$(now); cp -al "$data/out-cpl/first" "$data/out-cpl/second"; end=$(now)
+  cpls+=($((end - start)))
+  cp -a "$tree" "$data/out-rsyncl/first"
+  sync
+  start=$(now); rsync -a --link-dest="$data/out-rsyncl/first" "$tree/" "$data/out-rsyncl/second/"; end=$(now)
+  rsyncls+=($((end - start)))
+done
+echo "du (KiB): first copy $firstKb, both copies $bothKb"
+rm -rf "$data/out-link" "$data/out-cpl" "$data/out-rsyncl"
+l=$(printf '%s\n' "${links[@]}" | best)
+cl=$(printf '%s\n' "${cpls[@]}" | best)
+rl=$(printf '%s\n' "${rsyncls[@]}" | best)
+ad=$(printf '%s\n' "${added[@]}" | sort -n | tail -1)
+
 o=$(printf '%s\n' "${ours[@]}" | best)
 c=$(printf '%s\n' "${cps[@]}" | best)
 r=$(printf '%s\n' "${rsyncs[@]}" | best)
@@ -72,6 +114,7 @@ ui=$(printf '%s\n' "${unchangedInside[@]}" | best)
 # RunBackup, so process start-up does not swamp the short run.
 ms() { for v in "$@"; do awk -v v="$v" 'BEGIN { printf " %.0f", v / 1e6 }'; done; echo; }
 echo "runs (ms): ours$(ms "${ours[@]}") | cp$(ms "${cps[@]}") | rsync$(ms "${rsyncs[@]}") | unchanged$(ms "${unchangedInside[@]}")"
+echo "linked runs (ms): ours$(ms "${links[@]}") | cp -al$(ms "${cpls[@]}") | rsync --link-dest$(ms "${rsyncls[@]}")"
 awk -v o="$o" -v c="$c" -v r="$r" -v oi="$oi" -v ui="$ui" 'BEGIN {
   printf "folder backup   %8.1f ms (best of runs; %.1f ms inside RunBackup)\n", o / 1e6, oi / 1e6
   printf "cp -a           %8.1f ms\n", c / 1e6
@@ -80,4 +123,10 @@ awk -v o="$o" -v c="$c" -v r="$r" -v oi="$oi" -v ui="$ui" 'BEGIN {
   printf "ours/cp        %6.3f  (goal <= 1.05) %s\n", o / c, (o / c <= 1.05 ? "met" : "MISSED")
   printf "ours/rsync     %6.3f  (goal <  1.00) %s\n", o / r, (o / r < 1.0 ? "met" : "MISSED")
   printf "unchanged/copy %6.3f  (goal <  0.05) %s\n", ui / oi, (ui / oi < 0.05 ? "met" : "MISSED")
+}'
+awk -v l="$l" -v cl="$cl" -v rl="$rl" -v ad="$ad" 'BEGIN {
+  printf "forced second run %8.1f ms, cp -al %8.1f ms, rsync --link-dest %8.1f ms\n", l / 1e6, cl / 1e6, rl / 1e6
+  printf "linked/cp-al   %6.3f  (goal <= 1.20) %s\n", l / cl, (l / cl <= 1.2 ? "met" : "MISSED")
+  printf "linked/rsync   %6.3f  (goal <  1.00) %s\n", l / rl, (l / rl < 1.0 ? "met" : "MISSED")
+  printf "second copy adds %.2f%% of the first copy (goal < 2%%) %s\n", ad * 100, (ad < 0.02 ? "met" : "MISSED")
 }'

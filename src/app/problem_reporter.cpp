@@ -125,6 +125,23 @@ void ProblemReporter::BoxClosed() {
 }
 
 void ProblemReporter::Notify(const schedule::RunRecord& run) {
+    NotifyFailures(run);
+    const auto& free = run.report.freeSpace;
+    bool& told = m_lowDiskTold[static_cast<std::size_t>(run.course->index - 1)];
+    if (!free) {
+        return;
+    }
+    if (std::optional<Notice> notice = LowDiskNotice(run)) {
+        if (!told) {
+            told = true;
+            m_tray.ShowNotice(*notice);
+        }
+    } else {
+        told = false;
+    }
+}
+
+void ProblemReporter::NotifyFailures(const schedule::RunRecord& run) {
     auto& last = m_lastNotice[static_cast<std::size_t>(run.course->index - 1)];
     const backup::RunResult result = run.report.result;
     std::optional<Notice> notice = RunFailureNotice(run, m_logFileName);
@@ -134,7 +151,7 @@ void ProblemReporter::Notify(const schedule::RunRecord& run) {
         }
         return;
     }
-    const NoticeKind kind{result, run.report.sourceTimeNotRecorded};
+    const NoticeKind kind{result, run.report.sourceTimeNotRecorded, run.report.newestOverCapacity};
     if (last == kind) {
         return;
     }

@@ -9,6 +9,8 @@
 // - A run with failures raises a tray notification, but not twice in a row with
 //   the same result for the same course. A copy left incomplete by its
 //   destination is also written to the run log.
+// - A destination left with less than 1 GiB free raises one notice per course;
+//   again only after its free space was above 1 GiB in between.
 // - Everything reported is also written to the run log, as are failed writes.
 
 #include <array>
@@ -50,6 +52,7 @@ private:
     void ShowFaults(const std::vector<schedule::TimeFault>& faults);
     void ShowWaiting();
     void Notify(const schedule::RunRecord& run);
+    void NotifyFailures(const schedule::RunRecord& run);
 
     MessageBoxes& m_boxes;
     TrayIcon& m_tray;
@@ -63,9 +66,12 @@ private:
     struct NoticeKind {
         backup::RunResult result;
         bool sourceTimeNotRecorded;
+        bool newestOverCapacity;
         bool operator==(const NoticeKind&) const = default;
     };
     std::array<std::optional<NoticeKind>, 7> m_lastNotice{};
+    // A low-disk notice was raised and the free space has not been above 1 GiB since.
+    std::array<bool, 7> m_lowDiskTold{};
 };
 
 }  // namespace harukopier::app

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "backup/space.h"
+
 namespace harukopier::app {
 
 namespace {
@@ -66,11 +68,19 @@ std::string RunFailureText(const backup::RunReport& report) {
                 text += text.empty() ? "コピーはできましたが、" : "\n";
                 text += "設定ファイルに書き込めなかったため、バックアップ元の日時を記録できませんでした。";
             }
+            if (report.newestOverCapacity) {
+                text += text.empty() ? "" : "\n";
+                text += "最新のコピーだけで容量の上限を超えています。上限を見直してください。";
+            }
             return text;
         }
         case RunResult::CopyIncomplete:
             return "バックアップ先に書き込めなくなったため (空き容量の不足、切断、読み取り専用など)、"
                    "今回のコピーは不完全です。以前のコピーは消さずに残しました。";
+        case RunResult::NotEnoughSpace:
+            return "バックアップ先の空き容量が足りないため (必要 " + backup::SizeText(report.bytesNeeded) +
+                   "、空き " + backup::SizeText(report.bytesFree) +
+                   ")、バックアップしませんでした。以前のコピーはそのまま残してあります。";
         case RunResult::CopyFolderFailed:
             return "バックアップ先にコピーフォルダーを作れなかったため、バックアップできませんでした。";
         case RunResult::DestinationInvalid:
@@ -99,6 +109,19 @@ std::optional<Notice> RunFailureNotice(const schedule::RunRecord& run, std::stri
     notice.failures = report.failures;
     notice.title = std::string(run.course->menuText) + "のバックアップ";
     notice.text = std::move(text);
+    return notice;
+}
+
+std::optional<Notice> LowDiskNotice(const schedule::RunRecord& run) {
+    const std::optional<std::uint64_t>& free = run.report.freeSpace;
+    if (!free || *free >= backup::kLowDiskBytes) {
+        return std::nullopt;
+    }
+    Notice notice;
+    notice.courseLetter = run.course->letter;
+    notice.title = std::string(run.course->menuText) + "のバックアップ";
+    notice.text = "バックアップ先の空き容量が残り " + backup::SizeText(*free) +
+                  " になりました。\nディスクがいっぱいになると、バックアップできなくなります。";
     return notice;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the user is told about a course: a box for a stored time that stops its
-// runs, a notification for a run that did not copy everything.
+// runs, a notification for a run that did not copy everything or that left the
+// destination nearly full.
 
 #include <optional>
 #include <string>
@@ -23,5 +24,9 @@ std::string RunFailureText(const backup::RunReport& report);
 // (copied everything, nothing new, already running, or stopped by a stored time,
 // which gets a box instead).
 std::optional<Notice> RunFailureNotice(const schedule::RunRecord& run, std::string_view logFileName);
+
+// The notification for a destination left with less than 1 GiB free, naming the
+// free space; nullopt when the run did not read it (warning off) or there is more.
+std::optional<Notice> LowDiskNotice(const schedule::RunRecord& run);
 
 }  // namespace harukopier::app

@@ -16,6 +16,7 @@
 #include "backup/source_plan.h"
 #include "backup/source_scope.h"
 #include "backup/source_time.h"
+#include "backup/space.h"
 #include "platform/file_ops.h"
 #include "platform/path_text.h"
 #include "settings/keys.h"
@@ -40,6 +41,13 @@ std::optional<platform::FileIdentity> IdentityOf(std::string_view folder) {
     return info.value().identity;
 }
 
+// The report of a run that did nothing.
+RunReport ReportOf(RunResult result) {
+    RunReport report;
+    report.result = result;
+    return report;
+}
+
 // A failed write of the settings file, named in the run log's words.
 platform::OsError SettingsWriteFailure(platform::OsError error) {
     error.operation = "設定ファイルへの書き込み";
@@ -62,14 +70,17 @@ public:
     // The refusal when the run cannot go ahead; nullopt when it can.
     std::optional<RunReport> Prepare(const std::string& source);
     RunReport Run();
+    // With the disk warning on: the destination's free space as the run leaves it.
+    void NoteFreeSpace(RunReport& report) const;
     const SourcePlan& plan() const { return m_plan; }
     const std::string& destination() const { return m_destination; }
 
 private:
     RunReport Refuse(RunResult result, const std::string& why);
     RunReport Incomplete(const std::string& copyFolder, bool freshFolder, bool destinationFailed);
+    std::optional<RunReport> RefuseUnlessItFits(const std::string& earlier);
     void CopySource(const SourcePlan& plan, const std::string& destination, const std::string& copyFolder,
-                    bool freshFolder);
+                    bool freshFolder, const std::string& earlier);
 
     settings::ProfileStore& m_store;
     const platform::Clock& m_clock;
@@ -135,6 +146,17 @@ RunReport BackupRun::Run() {
     const std::string& destination = m_destination;
     const std::string& name = m_name;
     const SourcePlan& plan = m_plan;
+    const bool sharing = m_store.GetInt(settings::kRootSection, settings::kHardLinkKey, 1) != 0;
+    std::string earlier;
+    if (sharing) {
+        if (const std::string newest = NewestCopyFolder(destination, m_letter, name, m_tally);
+            !newest.empty()) {
+            earlier = platform::JoinPath(destination, newest);
+        }
+    }
+    if (std::optional<RunReport> refused = RefuseUnlessItFits(earlier)) {
+        return *refused;
+    }
     RemoveLeftovers(destination, m_letter, m_tally);
 
     RunReport report;
@@ -156,7 +178,12 @@ RunReport BackupRun::Run() {
 
     const int failuresBefore = m_tally.failures();
     m_tally.StartReading(m_clock.Now());
-    CopySource(plan, destination, copyFolder, freshFolder);
+    CopySource(plan, destination, copyFolder, freshFolder, earlier);
+    if (sharing) {
+        m_tally.log().Line(m_section + ": 前のコピーと共有したファイル " +
+                           std::to_string(m_tally.filesLinked()) + " 件、新たにコピーしたファイル " +
+                           std::to_string(m_tally.filesCopied() - m_tally.filesLinked()) + " 件");
+    }
     // A source that was found but of which nothing at all could be copied
     // gives an empty copy, which must not take the place of a good one.
     const bool nothingCopied = m_tally.filesCopied() == 0 && m_tally.failures() > failuresBefore;
@@ -177,6 +204,10 @@ RunReport BackupRun::Run() {
     if (limitOn) {
         PruneHistory(m_store, m_section, destination, m_letter, name, m_tally);
     }
+    if (m_store.GetInt(m_section, key::kCapacityLimitOn, 0) == 1) {
+        report.newestOverCapacity =
+            LimitCapacity(m_store, m_section, destination, m_letter, name, m_context.pump, m_tally);
+    }
     if (auto recorded = RecordSourceState(m_store, m_section, m_tally); !recorded) {
         m_tally.Fail(SettingsWriteFailure(recorded.error()));
         report.sourceTimeNotRecorded = true;
@@ -186,6 +217,43 @@ RunReport BackupRun::Run() {
     report.failures = m_tally.failures();
     report.result = report.failures == 0 ? RunResult::Completed : RunResult::CompletedWithFailures;
     return report;
+}
+
+// Nothing is removed or written when the copy would not fit: a copy that fills
+// the disk fails anyway, and harms every other program writing there.
+std::optional<RunReport> BackupRun::RefuseUnlessItFits(const std::string& earlier) {
+    const auto free = platform::FreeSpaceOf(m_destination);
+    if (!free) {
+        // Some volumes cannot tell; the copy itself then finds out.
+        m_tally.log().Line(m_section + ": バックアップ先の空き容量を確かめられません（" +
+                           free.error().reason + "）。確かめずにコピーします");
+        return std::nullopt;
+    }
+    // The whole source first, which reads only the source; only when that does
+    // not fit, what the newest copy holds unchanged is taken off.
+    std::uint64_t needed = BytesToWrite(m_plan, m_destination, {});
+    if (needed > free.value() && !earlier.empty()) {
+        needed = BytesToWrite(m_plan, m_destination, earlier);
+    }
+    if (needed <= free.value()) {
+        return std::nullopt;
+    }
+    RunReport report = Refuse(RunResult::NotEnoughSpace,
+                              "バックアップ先 " + Quoted(m_destination) + " の空き容量が足りません（必要 " +
+                                  SizeText(needed) + "、空き " + SizeText(free.value()) + "）");
+    report.bytesNeeded = needed;
+    report.bytesFree = free.value();
+    return report;
+}
+
+void BackupRun::NoteFreeSpace(RunReport& report) const {
+    if (m_store.GetInt(m_section, key::kDiskWarning, 1) != 1) {
+        report.freeSpace.reset();
+        return;
+    }
+    if (const auto free = platform::FreeSpaceOf(m_destination)) {
+        report.freeSpace = free.value();
+    }
 }
 
 RunReport BackupRun::Incomplete(const std::string& copyFolder, bool freshFolder, bool destinationFailed) {
@@ -209,7 +277,7 @@ RunReport BackupRun::Incomplete(const std::string& copyFolder, bool freshFolder,
 // file with both keys at 1 copies the value as a file list and as a folder;
 // the part that finds nothing is a failure of the run.
 void BackupRun::CopySource(const SourcePlan& plan, const std::string& destination,
-                           const std::string& copyFolder, bool freshFolder) {
+                           const std::string& copyFolder, bool freshFolder, const std::string& earlier) {
     if (plan.copyList && !plan.listPaths.empty()) {
         // A watched folder that is the destination changes with this run: its
         // own time says nothing about the source.
@@ -219,7 +287,7 @@ void BackupRun::CopySource(const SourcePlan& plan, const std::string& destinatio
                 m_tally.Observe(info.value().lastWrite);
             }
         }
-        CopyFileList(plan.listPaths, copyFolder, freshFolder, m_tally);
+        CopyFileList(plan.listPaths, copyFolder, freshFolder, m_tally, earlier);
     }
     if (plan.copyFolder && !m_tally.destinationFailed()) {
         if (!plan.folderInfo) {
@@ -231,7 +299,7 @@ void BackupRun::CopySource(const SourcePlan& plan, const std::string& destinatio
         if (!scope.destinationIsRoot()) {
             m_tally.Observe(plan.folderInfo->lastWrite);
         }
-        CopyTree(plan.folder, copyFolder, scope, m_context.pump, m_tally);
+        CopyTree(plan.folder, copyFolder, scope, m_context.pump, m_tally, earlier);
     }
 }
 
@@ -255,6 +323,8 @@ const char* ResultText(RunResult result) {
             return "コピーフォルダーに名前を付けられませんでした";
         case RunResult::CopyIncomplete:
             return "コピーを完了できませんでした";
+        case RunResult::NotEnoughSpace:
+            return "空き容量の不足で実行せず";
         default:
             return "実行せず";
     }
@@ -274,7 +344,7 @@ RunReport BackupEngine::RunBackup(RunContext& context, const settings::Course& c
         if (!recordedTime) {
             m_log.Line(section +
                        ": 記録されたバックアップ元の時刻を日時に変換できません。バックアップしませんでした");
-            return {RunResult::RecordedTimeInvalid, {}, 0, 0};
+            return ReportOf(RunResult::RecordedTimeInvalid);
         }
     }
 
@@ -282,11 +352,11 @@ RunReport BackupEngine::RunBackup(RunContext& context, const settings::Course& c
     RunMarker marker(context, course);
     if (marker.refused()) {
         m_log.Line(section + ": このコースのバックアップが実行中のため、重ねては実行しません");
-        return {RunResult::AlreadyRunning, {}, 0, 0};
+        return ReportOf(RunResult::AlreadyRunning);
     }
     if (section.empty()) {
         m_log.Line("コースのセクション名のないバックアップのため、何もしませんでした");
-        return {RunResult::CopyFolderFailed, {}, 0, 0};
+        return ReportOf(RunResult::CopyFolderFailed);
     }
 
     BackupRun run(m_store, m_log, m_clock, context, section, course.letter);
@@ -301,7 +371,7 @@ RunReport BackupEngine::RunBackup(RunContext& context, const settings::Course& c
                             m_store.GetString(section, key::kUnreadable, ""), context.pump};
             if (!SourceChanged(run.plan(), run.destination(), test)) {
                 marker.LeaveAsItWas();
-                return {RunResult::Unchanged, {}, 0, 0};
+                return ReportOf(RunResult::Unchanged);
             }
         }
         // Only now: a run that is refused or skipped writes nothing.
@@ -311,6 +381,7 @@ RunReport BackupEngine::RunBackup(RunContext& context, const settings::Course& c
     }
 
     RunReport report = run.Run();
+    run.NoteFreeSpace(report);
     if (report.result == RunResult::Completed || report.result == RunResult::CompletedWithFailures ||
         report.result == RunResult::CopyIncomplete || !report.copyFolder.empty()) {
         m_log.Line(section + ": " + ResultText(report.result) + "、コピーフォルダー " +

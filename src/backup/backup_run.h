@@ -6,11 +6,16 @@
 // time, refuses a second run of a course already running further up the call
 // stack, copies into "<copy folder>.partial", renames it to the copy folder
 // "Kobex" + letter + YYYYMMDDHHMMSS, only then removes the oldest copies beyond
-// the count limit, and records the source time. Failures are logged, counted
+// the count and capacity limits, and records the source time. Files that the
+// newest copy holds unchanged are hard-linked to it where the destination
+// allows; a copy that would not fit in the destination's free space is not
+// started. Failures are logged, counted
 // and reported. A failure of the destination (full, gone, read-only), or a
 // copy of which nothing at all could be made, leaves the copy incomplete: it
 // never gets its final name, nothing is removed and no time is recorded.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +38,8 @@ enum class RunResult {
     CopyFolderFailed,       // the copy folder could not be made: nothing removed, time not recorded
     CopyIncomplete,  // the destination failed during the copy: no final name, nothing removed, time not
                      // recorded
+    NotEnoughSpace,  // the copy would not fit in the destination's free space: nothing written or removed,
+                     // time not recorded
 };
 
 struct RunReport {
@@ -42,6 +49,13 @@ struct RunReport {
     int failures = 0;        // failed operations, each logged
     // The settings file took no source time (one of the failures).
     bool sourceTimeNotRecorded = false;
+    std::uint64_t bytesNeeded = 0;  // NotEnoughSpace: what the copy would have taken
+    std::uint64_t bytesFree = 0;    // NotEnoughSpace: what the destination had free
+    // The destination's free space after the run (or as the run found it), when
+    // the disk warning is on and it could be read.
+    std::optional<std::uint64_t> freeSpace;
+    // The newest copy alone takes more than the course's capacity limit.
+    bool newestOverCapacity = false;
 };
 
 class BackupEngine {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "backup/shared_files.h"
 #include "backup/source_time.h"
 #include "platform/file_ops.h"
 #include "platform/path_text.h"
@@ -20,6 +21,7 @@ using platform::FolderEntry;
 struct Level {
     std::string source;
     std::string target;
+    std::string earlier;  // the same folder in the newest copy; empty: none
     std::vector<FolderEntry> entries;
     std::size_t next = 0;
 };
@@ -31,7 +33,10 @@ void ObserveEntry(std::string_view path, RunTally& tally) {
 }
 
 void CopyFile(std::string_view source, std::string_view target, platform::SourceLinks links,
-              RunTally& tally) {
+              std::string_view earlier, RunTally& tally) {
+    if (LinkIfUnchanged(source, earlier, target, links, tally)) {
+        return;
+    }
     const auto copied = platform::CopyRegularFile(source, target, links);
     if (copied) {
         tally.Copied();
@@ -113,10 +118,10 @@ std::optional<std::vector<FolderEntry>> EnterFolder(const std::string& source, c
 }  // namespace
 
 void CopyEntry(std::string_view source, std::string_view target, platform::EntryKind kind, RunTally& tally,
-               platform::SourceLinks links) {
+               platform::SourceLinks links, std::string_view earlier) {
     switch (kind) {
         case EntryKind::File:
-            CopyFile(source, target, links, tally);
+            CopyFile(source, target, links, earlier, tally);
             break;
         case EntryKind::Link:
             CopyLink(source, target, tally);
@@ -133,7 +138,7 @@ void CopyEntry(std::string_view source, std::string_view target, platform::Entry
 }
 
 void CopyTree(std::string_view sourceFolder, std::string_view destinationFolder, const SourceScope& scope,
-              EventPump* pump, RunTally& tally) {
+              EventPump* pump, RunTally& tally, std::string_view earlierCopy) {
     auto rootEntries = platform::ListFolder(sourceFolder);
     if (!rootEntries) {
         tally.Fail(rootEntries.error());
@@ -142,8 +147,8 @@ void CopyTree(std::string_view sourceFolder, std::string_view destinationFolder,
     // An explicit stack instead of recursion: no depth of the source tree can
     // exhaust the call stack.
     std::vector<Level> stack;
-    stack.push_back(
-        {std::string(sourceFolder), std::string(destinationFolder), std::move(rootEntries).value()});
+    stack.push_back({std::string(sourceFolder), std::string(destinationFolder), std::string(earlierCopy),
+                     std::move(rootEntries).value()});
     // Once the destination has failed the copy cannot be complete: it stops.
     while (!stack.empty() && !tally.destinationFailed()) {
         Level& level = stack.back();
@@ -160,13 +165,15 @@ void CopyTree(std::string_view sourceFolder, std::string_view destinationFolder,
         }
         std::string source = platform::JoinPath(level.source, entry.name);
         std::string target = platform::JoinPath(level.target, entry.name);
+        std::string earlier =
+            level.earlier.empty() ? std::string() : platform::JoinPath(level.earlier, entry.name);
         if (entry.kind != EntryKind::Folder) {
-            CopyEntry(source, target, entry.kind, tally);
+            CopyEntry(source, target, entry.kind, tally, platform::SourceLinks::Refuse, earlier);
             continue;
         }
         const bool inRoot = stack.size() == 1;
         if (auto entries = EnterFolder(source, target, entry.name, inRoot, scope, tally)) {
-            stack.push_back({std::move(source), std::move(target), std::move(*entries)});
+            stack.push_back({std::move(source), std::move(target), std::move(earlier), std::move(*entries)});
         }
     }
 }

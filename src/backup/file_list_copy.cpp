@@ -8,7 +8,7 @@
 namespace harukopier::backup {
 
 void CopyFileList(const std::vector<std::string>& paths, std::string_view copyFolder, bool freshFolder,
-                  RunTally& tally) {
+                  RunTally& tally, std::string_view earlierCopy) {
     for (const auto& path : paths) {
         if (tally.destinationFailed()) {
             return;  // the copy cannot be complete any more
@@ -30,7 +30,9 @@ void CopyFileList(const std::vector<std::string>& paths, std::string_view copyFo
             tally.Fail(
                 platform::OsError{0, "前に並ぶ同じ名前のファイルをコピーの中で置き換えます", "コピー", path});
         }
-        CopyEntry(path, target, info.value().kind, tally, platform::SourceLinks::Follow);
+        const std::string earlier =
+            earlierCopy.empty() ? std::string() : platform::JoinPath(earlierCopy, name);
+        CopyEntry(path, target, info.value().kind, tally, platform::SourceLinks::Follow, earlier);
     }
 }
 

@@ -15,7 +15,9 @@ namespace harukopier::backup {
 // `freshFolder`: the copy folder was empty before, so a target that exists
 // already came from an earlier listed file of the same name, which the later
 // one replaces (counted and logged, since the earlier file is then missing).
+// `earlierCopy`: the course's newest complete copy (empty: none); a listed file
+// that it holds unchanged under the same name is linked instead of copied.
 void CopyFileList(const std::vector<std::string>& paths, std::string_view copyFolder, bool freshFolder,
-                  RunTally& tally);
+                  RunTally& tally, std::string_view earlierCopy = {});
 
 }  // namespace harukopier::backup

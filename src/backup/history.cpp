@@ -49,16 +49,42 @@ void PruneHistory(const settings::ProfileStore& store, std::string_view section,
     std::sort(older.begin(), older.end(), std::greater<>());
     const auto keep = static_cast<std::size_t>(limit - 1);
     for (std::size_t i = keep; i < older.size(); ++i) {
-        // Renamed first, so that a removal cut short leaves no half-deleted
-        // folder with a copy folder's name; a copy that cannot be renamed stays whole.
-        const std::string copy = platform::JoinPath(destination, older[i]);
-        const std::string leaving = copy + std::string(kRemovingSuffix);
-        if (auto renamed = platform::RenameEntry(copy, leaving); !renamed) {
-            tally.Fail(renamed.error());
-            continue;
-        }
-        (void)RemoveTree(leaving, tally);
+        (void)RemoveCopyFolder(destination, older[i], tally);
     }
+}
+
+bool RemoveCopyFolder(std::string_view destination, std::string_view name, RunTally& tally) {
+    // Renamed first, so that a removal cut short leaves no half-deleted
+    // folder with a copy folder's name; a copy that cannot be renamed stays whole.
+    const std::string copy = platform::JoinPath(destination, name);
+    const std::string leaving = copy + std::string(kRemovingSuffix);
+    if (auto renamed = platform::RenameEntry(copy, leaving); !renamed) {
+        tally.Fail(renamed.error());
+        return false;
+    }
+    (void)RemoveTree(leaving, tally);
+    return true;
+}
+
+std::vector<std::string> CopyFoldersOldestFirst(std::string_view destination, char letter, RunTally& tally) {
+    std::vector<std::string> names = FoldersNamed(
+        destination, [&](std::string_view name) { return IsCopyFolderName(name, letter); }, tally);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string NewestCopyFolder(std::string_view destination, char letter, std::string_view except,
+                             RunTally& tally) {
+    std::string newest;
+    for (auto& name : FoldersNamed(
+             destination,
+             [&](std::string_view name) { return IsCopyFolderName(name, letter) && name != except; },
+             tally)) {
+        if (name > newest) {
+            newest = std::move(name);
+        }
+    }
+    return newest;
 }
 
 void RemoveLeftovers(std::string_view destination, char letter, RunTally& tally) {

@@ -4,7 +4,9 @@
 // that interrupted runs left behind. Only folders whose whole name is the
 // course's own pattern are ever touched.
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "backup/run_tally.h"
 #include "settings/profile_store.h"
@@ -18,6 +20,19 @@ namespace harukopier::backup {
 // folder is deleted.
 void PruneHistory(const settings::ProfileStore& store, std::string_view section, std::string_view destination,
                   char letter, std::string_view newest, RunTally& tally);
+
+// Takes one copy folder out of the history: a rename to "<name>.removing",
+// then deletion. False when it could not be renamed (it then stays whole).
+bool RemoveCopyFolder(std::string_view destination, std::string_view name, RunTally& tally);
+
+// The name of the course's newest complete copy folder in `destination` other
+// than `except`; empty when there is none. Only real folders (not links) with
+// the whole copy folder name count, never a ".partial" or ".removing" one.
+std::string NewestCopyFolder(std::string_view destination, char letter, std::string_view except,
+                             RunTally& tally);
+
+// Names of the course's complete copy folders in `destination`, oldest first.
+std::vector<std::string> CopyFoldersOldestFirst(std::string_view destination, char letter, RunTally& tally);
 
 // Removes the course's leftover "<copy folder>.partial" and
 // "<copy folder>.removing" folders.

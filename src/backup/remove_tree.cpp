@@ -19,13 +19,18 @@ struct Level {
     std::size_t next = 0;
 };
 
-// Runs `remove`; when it is refused for lack of rights, makes `entry` and the
-// folder holding it writable (both inside the copy folder) and tries once more.
+// Runs `remove`; when it is refused for lack of rights, makes the folders
+// `folder` (the one removed, if any) and `holder` (the one holding the entry)
+// writable, both inside the copy folder, and tries once more. Files are never
+// changed: a file may be shared with newer copies, which keep its attributes.
 template <class Remove>
-bool RemoveClearingReadOnly(std::string_view entry, std::string_view holder, Remove remove, RunTally& tally) {
+bool RemoveClearingReadOnly(std::string_view folder, std::string_view holder, Remove remove,
+                            RunTally& tally) {
     auto removed = remove();
     if (!removed && platform::IsAccessDenied(removed.error())) {
-        (void)platform::ClearReadOnly(entry);
+        if (!folder.empty()) {
+            (void)platform::ClearReadOnly(folder);
+        }
         if (!holder.empty()) {
             (void)platform::ClearReadOnly(holder);
         }
@@ -81,12 +86,12 @@ bool RemoveTree(std::string_view folder, RunTally& tally) {
             }
             case EntryKind::Link:
                 complete &= RemoveClearingReadOnly(
-                    path, level.folder, [&path] { return platform::RemoveLink(path); }, tally);
+                    {}, level.folder, [&path] { return platform::RemoveLink(path); }, tally);
                 break;
             case EntryKind::File:
             case EntryKind::Other:
                 complete &= RemoveClearingReadOnly(
-                    path, level.folder, [&path] { return platform::RemoveFile(path); }, tally);
+                    {}, level.folder, [&path] { return platform::RemoveFile(path); }, tally);
                 break;
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Removes a copy folder with everything in it, depth first. Used only on the
-// course's own copy folders, where it may change what it is about to delete:
-// a read-only entry is made writable and deleted. Links inside are removed as
+// course's own copy folders, where it may make a read-only folder writable
+// before deleting it. Files are deleted as they are, never changed: a file may
+// be shared with newer copies (hard links). Links inside are removed as
 // links; what they point at is never touched. A folder that cannot be emptied
 // stays; every failure is counted and logged.
 

@@ -1,5 +1,5 @@
 #pragma once
-// What one run did so far: files copied, failed operations (each logged with
+// What one run did so far: files copied (and of them linked), failed operations (each logged with
 // the course), whether the destination failed, the newest last-write time seen
 // in the source before the run began to read it, and the source entries that
 // could not be read.
@@ -22,6 +22,12 @@ public:
     RunTally(RunLog& log, std::string_view course) : m_log(log), m_course(course) {}
 
     void Copied() { ++m_filesCopied; }
+    // A file of the copy that is a hard link to the same file of the newest
+    // earlier copy: counted among the files copied, and on its own.
+    void Linked() {
+        ++m_filesCopied;
+        ++m_filesLinked;
+    }
     // A failure that costs the copy one entry (a source file that could not be
     // read, a link that the destination cannot hold).
     void Fail(const platform::OsError& error) {
@@ -47,6 +53,7 @@ public:
     void Unreadable(std::string path) { m_unreadable.push_back(std::move(path)); }
 
     int filesCopied() const { return m_filesCopied; }
+    int filesLinked() const { return m_filesLinked; }
     int failures() const { return m_failures; }
     bool destinationFailed() const { return m_destinationFailed; }
     const std::optional<platform::TimeValue>& newest() const { return m_newest; }
@@ -59,6 +66,7 @@ private:
     RunLog& m_log;
     std::string m_course;
     int m_filesCopied = 0;
+    int m_filesLinked = 0;
     int m_failures = 0;
     bool m_destinationFailed = false;
     std::optional<platform::TimeValue> m_newest;

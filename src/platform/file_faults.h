@@ -21,6 +21,8 @@ enum class FileStep {
     CreateLink,    // creating a link (path: the new link)
     Rename,        // renaming an entry (path: its old name)
     Remove,        // deleting a file, a link or an empty folder (path: the entry)
+    HardLink,      // making a second name of a file (path: the new name)
+    FreeSpace,     // reading the free space of a volume (path: the folder asked about)
 };
 
 class FaultInjector {

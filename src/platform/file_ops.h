@@ -25,6 +25,9 @@ inline constexpr const char* kReadSource = "コピー元の読み込み";
 inline constexpr const char* kCreateTarget = "コピー先の作成";
 inline constexpr const char* kWriteTarget = "コピー先への書き込み";
 inline constexpr const char* kCopyNotRegular = "コピー（通常のファイルではありません）";
+inline constexpr const char* kInspectNotRegular = "情報の取得（通常のファイルではありません）";
+inline constexpr const char* kMakeHardLink = "ハードリンクの作成";
+inline constexpr const char* kFreeSpace = "空き容量の取得";
 inline constexpr const char* kReadLink = "リンクの読み取り";
 inline constexpr const char* kCreateLink = "リンクの作成";
 inline constexpr const char* kRemoveFile = "ファイルの削除";
@@ -106,6 +109,32 @@ Result<TimeValue> CopyRegularFile(std::string_view source, std::string_view targ
 // without the right to create links; junctions are not recreated).
 Status RecreateLink(std::string_view source, std::string_view target);
 
+// What tells whether a file is unchanged since an earlier copy, and what it
+// takes on the disk: identity, size, last-write time to the file system's own
+// precision (POSIX nanoseconds, Windows 100-nanosecond steps) and attributes
+// (POSIX permission bits; Windows read-only, hidden, system).
+struct FileFacts {
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    std::int64_t lastWriteTicks = 0;
+    std::uint32_t attributes = 0;
+    TimeValue lastWrite = 0;  // whole seconds, rounded down
+};
+
+// The facts of a regular file; anything else is refused, and so is a link
+// unless `links` says to follow it.
+Result<FileFacts> InspectFile(std::string_view path, SourceLinks links = SourceLinks::Refuse);
+
+// Makes `link` a second name of the existing file `existing` (a hard link).
+// Fails where the file system has no hard links, across volumes, and at the
+// link-count limit; `link` must not exist.
+Status MakeHardLink(std::string_view existing, std::string_view link);
+
+// The bytes that this user can still write on the volume holding `folder`.
+Result<std::uint64_t> FreeSpaceOf(std::string_view folder);
+
+// Deletes a file, also a read-only one, without changing its attributes: a
+// file shared with other names (hard links) keeps them as they were.
 Status RemoveFile(std::string_view path);
 // Removes the link itself; what it points at is untouched.
 Status RemoveLink(std::string_view path);

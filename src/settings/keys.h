@@ -10,6 +10,8 @@ namespace harukopier::settings {
 inline constexpr std::string_view kCourseSectionPrefix = "KobexProf ";
 inline constexpr std::string_view kRootSection = "Kobex_root";
 inline constexpr std::string_view kForceFlagKey = "flag";
+// 1 (the default): unchanged files of a new copy are hard links to the newest copy's.
+inline constexpr std::string_view kHardLinkKey = "hardlink";
 
 // Separator between the paths of a file-list source.
 inline constexpr std::string_view kListSeparator = "????";

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <linux/fs.h>
@@ -321,6 +322,50 @@ Status RecreateLink(std::string_view source, std::string_view target) {
         return {};
     }
     return LastOsError(kCreateLink, to);
+}
+
+Result<FileFacts> InspectFile(std::string_view path, SourceLinks links) {
+    const std::string name(path);
+    struct stat st {};
+    const int got = links == SourceLinks::Follow ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st);
+    if (got != 0) {
+        return LastOsError(kInspect, name);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return OsErrorFromCode(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, kInspectNotRegular, name);
+    }
+    FileFacts facts;
+    facts.identity = InfoOfStat(st).identity;
+    facts.size = static_cast<std::uint64_t>(st.st_size);
+    facts.lastWriteTicks = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    facts.attributes = static_cast<std::uint32_t>(st.st_mode & 07777);
+    facts.lastWrite = static_cast<TimeValue>(st.st_mtim.tv_sec);
+    return facts;
+}
+
+Status MakeHardLink(std::string_view existing, std::string_view link) {
+    const std::string from(existing);
+    const std::string to(link);
+    if (auto fault = InjectedFault(FileStep::HardLink, kMakeHardLink, to)) {
+        return *fault;
+    }
+    // linkat without AT_SYMLINK_FOLLOW: a link is never followed.
+    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
+        return LastOsError(kMakeHardLink, to);
+    }
+    return {};
+}
+
+Result<std::uint64_t> FreeSpaceOf(std::string_view folder) {
+    const std::string name(folder);
+    if (auto fault = InjectedFault(FileStep::FreeSpace, kFreeSpace, name)) {
+        return *fault;
+    }
+    struct statvfs st {};
+    if (::statvfs(name.c_str(), &st) != 0) {
+        return LastOsError(kFreeSpace, name);
+    }
+    return static_cast<std::uint64_t>(st.f_bavail) * static_cast<std::uint64_t>(st.f_frsize);
 }
 
 Status RemoveFile(std::string_view path) {

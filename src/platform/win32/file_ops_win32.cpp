@@ -19,6 +19,13 @@ namespace {
 constexpr std::int64_t kFileTimeTo1970 = 116444736000000000;
 constexpr std::int64_t kTicksPerSecond = 10000000;
 
+// The extended delete disposition of Windows 10 1607 and later, which the
+// headers declare only for builds aimed at that version.
+constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+constexpr DWORD kDispositionDelete = 0x1;
+constexpr DWORD kDispositionPosixSemantics = 0x2;
+constexpr DWORD kDispositionIgnoreReadOnly = 0x10;
+
 #ifndef SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
 #define SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE 0x2
 #endif
@@ -381,11 +388,123 @@ Status RecreateLink(std::string_view source, std::string_view target) {
     return LastOsError(kCreateLink, to);
 }
 
+Result<FileFacts> InspectFile(std::string_view path, SourceLinks links) {
+    const std::string name(path);
+    DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
+    if (links == SourceLinks::Refuse) {
+        flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    }
+    win32::UniqueHandle handle(::CreateFileW(ApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, flags, nullptr));
+    if (!handle.valid()) {
+        return LastOsError(kInspect, name);
+    }
+    BY_HANDLE_FILE_INFORMATION data{};
+    if (!::GetFileInformationByHandle(handle.get(), &data)) {
+        return LastOsError(kInspect, name);
+    }
+    constexpr DWORD kNotAFile =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+    if ((data.dwFileAttributes & kNotAFile) != 0) {
+        return OsErrorFromCode(ERROR_INVALID_PARAMETER, kInspectNotRegular, name);
+    }
+    FileFacts facts;
+    facts.identity = {data.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow};
+    facts.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    facts.lastWriteTicks =
+        static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                  data.ftLastWriteTime.dwLowDateTime);
+    facts.attributes =
+        data.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    facts.lastWrite = SecondsOf(data.ftLastWriteTime);
+    return facts;
+}
+
+Status MakeHardLink(std::string_view existing, std::string_view link) {
+    if (auto fault = InjectedFault(FileStep::HardLink, kMakeHardLink, link)) {
+        return *fault;
+    }
+    if (!::CreateHardLinkW(ApiPath(link).c_str(), ApiPath(existing).c_str(), nullptr)) {
+        return LastOsError(kMakeHardLink, std::string(link));
+    }
+    return {};
+}
+
+Result<std::uint64_t> FreeSpaceOf(std::string_view folder) {
+    if (auto fault = InjectedFault(FileStep::FreeSpace, kFreeSpace, folder)) {
+        return *fault;
+    }
+    std::wstring api = ApiPath(folder);
+    if (!api.empty() && api.back() != L'\\') {
+        api += L'\\';  // a share's root is named with its separator
+    }
+    ULARGE_INTEGER available{};
+    if (!::GetDiskFreeSpaceExW(api.c_str(), &available, nullptr, nullptr)) {
+        return LastOsError(kFreeSpace, std::string(folder));
+    }
+    return static_cast<std::uint64_t>(available.QuadPart);
+}
+
+namespace {
+
+// Deletes through the plain disposition where the system knows no other: a
+// read-only file loses its attribute only for the moment of the request and
+// gets it back through the same handle, so that other names of the same file
+// keep it.
+bool DeleteRestoringAttributes(HANDLE handle) {
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+        return false;
+    }
+    const DWORD attributes = basic.FileAttributes;
+    const bool readOnly = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    FILE_BASIC_INFO change{};  // zero times: left as they are
+    if (readOnly) {
+        change.FileAttributes = attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+        if (change.FileAttributes == 0) {
+            change.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        }
+        if (!::SetFileInformationByHandle(handle, FileBasicInfo, &change, sizeof change)) {
+            return false;
+        }
+    }
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    const bool deleted =
+        ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition) != 0;
+    const DWORD code = ::GetLastError();
+    if (readOnly) {
+        change.FileAttributes = attributes;
+        // The deletion stands either way; the attribute matters only to other names.
+        (void)::SetFileInformationByHandle(handle, FileBasicInfo, &change, sizeof change);
+    }
+    ::SetLastError(code);
+    return deleted;
+}
+
+}  // namespace
+
 Status RemoveFile(std::string_view path) {
     if (auto fault = InjectedFault(FileStep::Remove, kRemoveFile, path)) {
         return *fault;
     }
-    if (!::DeleteFileW(ApiPath(path).c_str())) {
+    win32::UniqueHandle handle(::CreateFileW(ApiPath(path).c_str(),
+                                             DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!handle.valid()) {
+        return LastOsError(kRemoveFile, std::string(path));
+    }
+    // Deleted at once (POSIX semantics) and without touching the read-only
+    // attribute, where the system can; elsewhere through the plain disposition.
+    FILE_DISPOSITION_INFO_EX disposition{kDispositionDelete | kDispositionPosixSemantics |
+                                         kDispositionIgnoreReadOnly};
+    if (::SetFileInformationByHandle(handle.get(), kFileDispositionInfoEx, &disposition,
+                                     sizeof disposition)) {
+        return {};
+    }
+    if (!DeleteRestoringAttributes(handle.get())) {
         return LastOsError(kRemoveFile, std::string(path));
     }
     return {};

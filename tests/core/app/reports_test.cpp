@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -170,6 +171,22 @@ backup::RunReport Report(backup::RunResult result, int failures, bool sourceTime
     return report;
 }
 
+constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+
+backup::RunReport SpaceReport(backup::RunResult result, std::uint64_t needed, std::uint64_t free) {
+    backup::RunReport report = Report(result, 0, false);
+    report.filesCopied = 0;
+    report.bytesNeeded = needed;
+    report.bytesFree = free;
+    return report;
+}
+
+backup::RunReport OverCapacity() {
+    backup::RunReport report = Report(backup::RunResult::Completed, 0, false);
+    report.newestOverCapacity = true;
+    return report;
+}
+
 struct FailureTextCase {
     const char* name;
     backup::RunReport report;
@@ -201,6 +218,14 @@ TEST(RunFailureNoticeTest, SaysWhatFailed) {
          Report(RunResult::CopyIncomplete, 1, false),
          {"今回のコピーは不完全です", "バックアップ先に書き込めなくなった",
           "以前のコピーは消さずに残しました"},
+         {copied}},
+        {"the copy would not fit",
+         SpaceReport(RunResult::NotEnoughSpace, 3 * kGiB + kGiB / 2, kGiB / 4),
+         {"空き容量が足りないため", "必要 3.5 GB", "空き 256.0 MB", "以前のコピーはそのまま残してあります"},
+         {copied}},
+        {"the newest copy alone is over the capacity limit",
+         OverCapacity(),
+         {"最新のコピーだけで容量の上限を超えています"},
          {copied}},
     };
     for (const FailureTextCase& c : cases) {
@@ -245,6 +270,43 @@ TEST_F(ReportsTest, AFailedSourceTimeAfterFailedCopiesIsNews) {
 
     ASSERT_EQ(front.notices.size(), 2U);
     EXPECT_NE(front.notices[1].text.find("設定ファイル"), std::string::npos);
+}
+
+TEST_F(ReportsTest, ALowDiskIsToldOnceUntilTheFreeSpaceWasAboveOneGigabyte) {
+    ProblemReporter reporter(front, front, world.log, "Harukopier");
+    const auto take = [&](char letter, std::optional<std::uint64_t> free) {
+        backup::RunReport report = Report(RunResult::Completed, 0, false);
+        report.freeSpace = free;
+        schedule::Outcome outcome;
+        outcome.runs.push_back({&CourseOf(letter), report});
+        reporter.Take(outcome);
+    };
+    take('E', kGiB / 2);
+    take('E', kGiB / 3);
+    take('E', std::nullopt);  // the warning switched off: no news either way
+    take('F', kGiB - 1);      // each course on its own
+    ASSERT_EQ(front.notices.size(), 2U);
+    EXPECT_EQ(front.notices[0].courseLetter, 'E');
+    EXPECT_NE(front.notices[0].title.find("E\u3000コース"), std::string::npos);
+    EXPECT_NE(front.notices[0].text.find("残り 512.0 MB"), std::string::npos) << front.notices[0].text;
+    EXPECT_EQ(front.notices[1].courseLetter, 'F');
+
+    take('E', kGiB);  // exactly 1 GiB is enough
+    take('E', kGiB / 2);
+    EXPECT_EQ(front.notices.size(), 3U);
+}
+
+TEST_F(ReportsTest, AFullDestinationIsToldWithTheRunThatDidNotStart) {
+    ProblemReporter reporter(front, front, world.log, "Harukopier");
+    backup::RunReport report = SpaceReport(RunResult::NotEnoughSpace, 2 * kGiB, kGiB / 2);
+    report.freeSpace = kGiB / 2;
+    schedule::Outcome outcome;
+    outcome.runs.push_back({&CourseOf('G'), report});
+    reporter.Take(outcome);
+    reporter.Take(outcome);
+    ASSERT_EQ(front.notices.size(), 2U) << "one for the run, one for the disk, each once";
+    EXPECT_NE(front.notices[0].text.find("空き容量が足りないため"), std::string::npos);
+    EXPECT_NE(front.notices[1].text.find("残り 512.0 MB"), std::string::npos);
 }
 
 }  // namespace
