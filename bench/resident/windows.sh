@@ -34,14 +34,14 @@ pid_of() {  # the process of this prefix whose command line starts with $1
 if [ "${1:-}" = "--measure" ]; then
   wine "$program" >/dev/null 2>&1 &
   p_program=$!
+  sleep 3  # two first starts at the same moment race in a fresh prefix: the later one ended at once
   wine "$peer" >/dev/null 2>&1 &
   p_peer=$!
   sleep 10
   p_server=$(pid_of wineserver)
   p_desktop=$(pid_of 'C:\\windows\\system32\\explorer.exe')
-  for p in $p_program $p_peer; do
-    [ -d /proc/$p ] || { echo "resident: a program ended early (pid $p)" >&2; wineserver -k; exit 1; }
-  done
+  [ -d /proc/$p_program ] || { echo "resident: $program ended early" >&2; wineserver -k; exit 1; }
+  [ -d /proc/$p_peer ] || { echo "resident: $peer ended early" >&2; wineserver -k; exit 1; }
   declare -A start
   for p in $p_program $p_peer $p_server $p_desktop; do start[$p]=$(cpu_ns "$p"); done
   sleep "$seconds"

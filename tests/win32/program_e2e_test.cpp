@@ -1,20 +1,25 @@
 // The real Harukopier.exe under Wine, in the suite's own Wine prefix: start-up
-// backups, the move of an older settings file, the single-instance guard, and
-// the orderly end on WM_CLOSE.
+// backups, the move of an older settings file, the single-instance guard, the
+// tray icon's popup menu, and the orderly end on WM_CLOSE and at sign-out.
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <knownfolders.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <chrono>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include "menu_reader.h"
 
 namespace {
 
@@ -55,6 +60,60 @@ bool WaitUntil(const std::function<bool()>& done) {
     return true;
 }
 
+std::string Utf8(const std::wstring& text) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr,
+                                           0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), size,
+                          nullptr, nullptr);
+    return bytes;
+}
+
+// Lines "id<TAB>checked<TAB>separator<TAB>text" of the open popup menu shown by
+// `menuWindow`, read inside the program's process by the suite's hook (a menu
+// handle of another process cannot be read under Wine).
+std::vector<std::string> ReadOpenMenu(HWND menuWindow) {
+    using namespace harukopier::win32test;
+    HANDLE shared = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                         static_cast<DWORD>(kMenuReaderBytes), kMenuReaderMemory);
+    EXPECT_NE(shared, nullptr);
+    HMODULE hooks = ::LoadLibraryW(OnDriveZ(HARUKOPIER_MENU_READER).c_str());
+    EXPECT_NE(hooks, nullptr) << HARUKOPIER_MENU_READER;
+    std::vector<std::string> lines;
+    if (shared == nullptr || hooks == nullptr) {
+        return lines;
+    }
+    const auto hook =
+        reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(hooks, kMenuReaderHook)));
+    HHOOK placed =
+        ::SetWindowsHookExW(WH_CALLWNDPROC, hook, hooks, ::GetWindowThreadProcessId(menuWindow, nullptr));
+    EXPECT_NE(placed, nullptr);
+    ::SendMessageW(menuWindow, ::RegisterWindowMessageW(kMenuReaderMessage), 0, 0);
+    ::UnhookWindowsHookEx(placed);
+    if (const auto* view = static_cast<const wchar_t*>(::MapViewOfFile(shared, FILE_MAP_READ, 0, 0, 0))) {
+        std::wistringstream text(view);
+        for (std::wstring line; std::getline(text, line);) {
+            lines.push_back(Utf8(line));
+        }
+        ::UnmapViewOfFile(view);
+    }
+    ::CloseHandle(shared);
+    ::FreeLibrary(hooks);
+    return lines;
+}
+
+// Whether the notification area holds the program's icon (id 123 on its window):
+// only an existing icon can be modified.
+bool TrayIconPresent(HWND window) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window;
+    data.uID = 123;
+    data.uFlags = NIF_TIP;
+    std::wmemcpy(data.szTip, L"Harukopier", 11);
+    return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
 fs::path KnownFolder(REFKNOWNFOLDERID id) {
     wchar_t* raw = nullptr;
     EXPECT_TRUE(SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &raw)));
@@ -93,19 +152,23 @@ public:
         return code;
     }
     // The program's hidden main window (found by its class, window text and process).
-    HWND MainWindow() const {
+    HWND MainWindow() const { return FindOwn(L"#32770", L"Harukopier", false); }
+    // The program's open popup menu window.
+    HWND MenuWindow() const { return FindOwn(L"#32768", nullptr, true); }
+
+private:
+    HWND FindOwn(const wchar_t* className, const wchar_t* title, bool visible) const {
         HWND window = nullptr;
-        while ((window = ::FindWindowExW(nullptr, window, L"#32770", L"Harukopier")) != nullptr) {
+        while ((window = ::FindWindowExW(nullptr, window, className, title)) != nullptr) {
             DWORD owner = 0;
             ::GetWindowThreadProcessId(window, &owner);
-            if (owner == m_process.dwProcessId) {
+            if (owner == m_process.dwProcessId && (!visible || ::IsWindowVisible(window))) {
                 return window;
             }
         }
         return nullptr;
     }
 
-private:
     PROCESS_INFORMATION m_process{};
     bool m_started = false;
 };
@@ -165,7 +228,11 @@ protected:
         HWND window = program.MainWindow();
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(::PostMessageW(window, WM_CLOSE, 0, 0));
-        ASSERT_TRUE(WaitUntil([&] { return program.Ended(); })) << "the program did not end on WM_CLOSE";
+        EndedInOrder(program);
+    }
+
+    static void EndedInOrder(Program& program) {
+        ASSERT_TRUE(WaitUntil([&] { return program.Ended(); })) << "the program did not end";
         EXPECT_EQ(program.ExitCode(), 0U);
         ::SetLastError(ERROR_SUCCESS);
         HANDLE guard = ::CreateMutexW(nullptr, TRUE, L"harbor_lights");
@@ -221,6 +288,51 @@ TEST_F(ProgramTest, ASecondStartEndsAtOnceAndLeavesTheFirstRunning) {
     EXPECT_EQ(second.ExitCode(), 0U);
     EXPECT_FALSE(first.Ended());
     CloseInOrder(first);
+}
+
+TEST_F(ProgramTest, TheTrayRightButtonOpensTheMenuWithTheActiveCoursesChecked) {
+    WriteAll(SettingsFile(),
+             "[KobexProf A]\r\npage1_action=1\r\n[KobexProf C]\r\npage1_action=1\r\n"
+             "[KobexProf E]\r\npage1_action=0\r\n");
+    Program program;
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(WaitUntil([&] { return program.MainWindow() != nullptr; }));
+    HWND window = program.MainWindow();
+    ASSERT_TRUE(::PostMessageW(window, WM_USER + 100, 123, WM_RBUTTONDOWN));
+    ASSERT_TRUE(WaitUntil([&] { return program.MenuWindow() != nullptr; })) << "no popup menu";
+
+    const std::vector<std::string> expected{"32780\t1\t0\tA　コース",
+                                            "32781\t0\t0\tB　コース",
+                                            "32782\t1\t0\tC　コース",
+                                            "32783\t0\t0\tD　コース",
+                                            "32788\t0\t0\tE　コース",
+                                            "32789\t0\t0\tF　コース",
+                                            "32790\t0\t0\tG　コース",
+                                            "0\t0\t1\t",
+                                            "32792\t0\t0\t今すぐバックアップ　!!",
+                                            "32778\t0\t0\tバージョン情報",
+                                            "0\t0\t1\t",
+                                            "32779\t0\t0\t終了"};
+    EXPECT_EQ(ReadOpenMenu(program.MenuWindow()), expected);
+
+    // Esc closes the menu and chooses nothing: the program runs on.
+    ASSERT_TRUE(::PostMessageW(program.MenuWindow(), WM_KEYDOWN, VK_ESCAPE, 0));
+    ASSERT_TRUE(WaitUntil([&] { return program.MenuWindow() == nullptr; })) << "the menu stayed open";
+    EXPECT_FALSE(program.Ended());
+    CloseInOrder(program);
+}
+
+TEST_F(ProgramTest, SigningOutRemovesTheTrayIconAndEndsInOrder) {
+    Program program;
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(WaitUntil([&] { return program.MainWindow() != nullptr; }));
+    HWND window = program.MainWindow();
+    ASSERT_TRUE(WaitUntil([&] { return TrayIconPresent(window); })) << "the icon was never added";
+    EXPECT_EQ(::SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    ::SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    // Windows may end the process as soon as the message returns: the icon is gone by then.
+    EXPECT_FALSE(TrayIconPresent(window));
+    EndedInOrder(program);
 }
 
 }  // namespace
