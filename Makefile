@@ -113,9 +113,13 @@ icon: deps
 screenshots: build-program
 	@scripts/screenshots
 
-# The Windows capture plumbing under Wine and Xvfb (docs/screenshots/windows-*.png).
+# The real Windows program under Wine and Xvfb: its tray menu, version box and the
+# three pages of a course's dialog (docs/screenshots/windows-*.png).
 screenshots-windows: deps
-	@scripts/screenshots-windows
+	@cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS) --target Harukopier win32_post_message
+	@scripts/screenshots-windows program build/windows/Harukopier.exe \
+	  build/windows/tests/win32/win32_post_message.exe
 
 clean:
 	rm -rf build

@@ -165,6 +165,49 @@ protected:
         return pairs;
     }
 
+    // A control's rectangle in the dialog's client coordinates.
+    RECT PlaceOf(HWND window) const {
+        RECT place{};
+        ::GetWindowRect(window, &place);
+        ::MapWindowPoints(nullptr, m_dialog, reinterpret_cast<POINT*>(&place), 2);
+        return place;
+    }
+
+    // Where the table puts a control in this dialog, before the letter's field
+    // grows: dialog units mapped by the dialog manager; pixel places, made for
+    // base units of 6 x 13 pixels, in this dialog's base units (both edges mapped,
+    // so that touching controls still touch).
+    RECT PlaceInDialog(const ui::ControlEntry& entry) const {
+        const ui::Place& p = entry.place;
+        if (p.unit == ui::PlaceUnit::DialogUnits) {
+            RECT mapped{p.x, p.y, p.width, p.height};  // each on its own, as the dialog manager does
+            ::MapDialogRect(m_dialog, &mapped);
+            return {mapped.left, mapped.top, mapped.left + mapped.right, mapped.top + mapped.bottom};
+        }
+        RECT units{0, 0, 4, 8};
+        ::MapDialogRect(m_dialog, &units);
+        return {::MulDiv(p.x, units.right, 6), ::MulDiv(p.y, units.bottom, 13),
+                ::MulDiv(p.x + p.width, units.right, 6), ::MulDiv(p.y + p.height, units.bottom, 13)};
+    }
+
+    // How much wider and higher the letter's field is than its template place.
+    SIZE LetterFieldGrowth() const {
+        const RECT wanted = PlaceInDialog(*ui::FindControl(id::kCourseLetterField));
+        const RECT actual = PlaceOf(Control(id::kCourseLetterField));
+        return {(actual.right - actual.left) - (wanted.right - wanted.left),
+                (actual.bottom - actual.top) - (wanted.bottom - wanted.top)};
+    }
+
+    // The tab control's page area in the dialog's client coordinates.
+    RECT TabPageArea() const {
+        HWND tabs = Control(id::kTabControl);
+        RECT area{};
+        ::GetClientRect(tabs, &area);
+        TabCtrl_AdjustRect(tabs, FALSE, &area);
+        ::MapWindowPoints(tabs, m_dialog, reinterpret_cast<POINT*>(&area), 2);
+        return area;
+    }
+
     std::string Stored(const char* key) const {
         const settings::ProfileStore reread(m_dir / "Harukopier.INI");
         return reread.GetString(kSection, key, "<absent>");
@@ -243,7 +286,13 @@ TEST_F(CourseDialogUiTest, EveryControlHasTheTablesIdClassStyleTextAndPlace) {
     const auto pairs = TableWithWindows();
     ASSERT_EQ(ControlsInTemplateOrder().size() + 1, ui::CourseDialogControls().size())
         << "the dialog has other controls than the table";
-    const int dpi = static_cast<int>(::GetDpiForWindow(m_dialog));
+    const SIZE growth = LetterFieldGrowth();
+    EXPECT_GE(growth.cx, 0);
+    EXPECT_GE(growth.cy, 0);
+    // The pages sit below the tab's headers: all of them moved down by one amount.
+    const ui::ControlEntry& frame = *ui::FindControl(id::kStartupFrame);
+    const int pageShift = PlaceOf(Control(id::kStartupFrame)).top - PlaceInDialog(frame).top - growth.cy;
+    EXPECT_GE(pageShift, 0);
     for (const auto& [entry, window] : pairs) {
         SCOPED_TRACE(::testing::Message() << "control " << entry->id << " " << entry->text);
         ASSERT_NE(window, nullptr);
@@ -255,36 +304,37 @@ TEST_F(CourseDialogUiTest, EveryControlHasTheTablesIdClassStyleTextAndPlace) {
             EXPECT_EQ(WindowText(window), entry->text);
         }
 
-        // x, y, width, height, each mapped on its own as the dialog manager does.
-        RECT wanted{entry->place.x, entry->place.y, entry->place.width, entry->place.height};
-        if (entry->place.unit == ui::PlaceUnit::DialogUnits) {
-            ::MapDialogRect(m_dialog, &wanted);
-        } else {
-            wanted = {::MulDiv(wanted.left, dpi, 96), ::MulDiv(wanted.top, dpi, 96),
-                      ::MulDiv(wanted.right, dpi, 96), ::MulDiv(wanted.bottom, dpi, 96)};
+        RECT wanted = PlaceInDialog(*entry);
+        if (entry->id == id::kCourseLetterField) {
+            wanted.right += growth.cx;
+            wanted.bottom += growth.cy;
+        } else if (entry->id == -1 && entry->page == ui::Page::TopRow) {
+            ::OffsetRect(&wanted, growth.cx, 0);  // the course label beside the grown field
+        } else if (entry->page == ui::Page::Tabs) {
+            ::OffsetRect(&wanted, 0, growth.cy);
+        } else if (entry->page != ui::Page::TopRow) {
+            ::OffsetRect(&wanted, 0, growth.cy + pageShift);  // one shift for every page control
         }
-        RECT actual{};
-        ::GetWindowRect(window, &actual);
-        ::MapWindowPoints(nullptr, m_dialog, reinterpret_cast<POINT*>(&actual), 2);
+        const RECT actual = PlaceOf(window);
         EXPECT_EQ(actual.left, wanted.left);
         EXPECT_EQ(actual.top, wanted.top);
-        EXPECT_EQ(actual.right - actual.left, wanted.right);
+        EXPECT_EQ(actual.right, wanted.right);
         if (entry->kind == ui::ControlKind::DropDownList) {
             // A closed list is never lower than its font's line needs (up to 2 px more
             // under the mapped Japanese faces).
-            EXPECT_GE(actual.bottom - actual.top, wanted.bottom);
-            EXPECT_LE(actual.bottom - actual.top, wanted.bottom + 2);
+            EXPECT_GE(actual.bottom, wanted.bottom);
+            EXPECT_LE(actual.bottom, wanted.bottom + 2);
         } else {
-            EXPECT_EQ(actual.bottom - actual.top, wanted.bottom);
+            EXPECT_EQ(actual.bottom, wanted.bottom);
         }
     }
-    // The template's own size and font.
+    // The template's own width; as much higher as the letter's field grew.
     RECT client{};
     ::GetClientRect(m_dialog, &client);
     RECT wanted{0, 0, ui::kCourseDialogTemplate.width, ui::kCourseDialogTemplate.height};
     ::MapDialogRect(m_dialog, &wanted);
     EXPECT_EQ(client.right, wanted.right);
-    EXPECT_EQ(client.bottom, wanted.bottom);
+    EXPECT_EQ(client.bottom, wanted.bottom + growth.cy);
     EXPECT_EQ(WindowText(m_dialog), "");
 }
 
@@ -335,6 +385,83 @@ TEST_F(CourseDialogUiTest, TheCourseLetterIsInAMinchoFaceAt50Points) {
     EXPECT_EQ(chosen.lfHeight, -::MulDiv(50, static_cast<int>(::GetDpiForWindow(m_dialog)), 72));
     const std::string face = Utf8FromWide(chosen.lfFaceName);
     EXPECT_TRUE(face.find("明朝") != std::string::npos || face.find("Mincho") != std::string::npos) << face;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+std::string Describe(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// The whole letter shows: its field holds the glyph in the field's own font, and
+// no other control covers any of the field.
+TEST_F(CourseDialogUiTest, TheCourseLetterFitsItsFieldAndNothingCoversIt) {
+    for (const char* letter : {"A", "G"}) {
+        SCOPED_TRACE(letter);
+        Open(letter);
+        HWND field = Control(id::kCourseLetterField);
+        auto* font = reinterpret_cast<HFONT>(::SendMessageW(field, WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr);
+        HDC dc = ::GetDC(field);
+        const HGDIOBJ old = ::SelectObject(dc, font);
+        const std::wstring text = platform::win32::WideFromUtf8(letter);
+        SIZE glyph{};
+        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &glyph);
+        TEXTMETRICW metrics{};
+        ::GetTextMetricsW(dc, &metrics);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(field, dc);
+
+        RECT client{};
+        ::GetClientRect(field, &client);
+        const auto margins = static_cast<DWORD>(::SendMessageW(field, EM_GETMARGINS, 0, 0));
+        EXPECT_GE(client.right - LOWORD(margins) - HIWORD(margins), glyph.cx);
+        EXPECT_GE(client.bottom, metrics.tmHeight);
+
+        RECT dialogClient{};
+        ::GetClientRect(m_dialog, &dialogClient);
+        const RECT place = PlaceOf(field);
+        EXPECT_TRUE(Inside(place, dialogClient)) << Describe(place);
+        for (const auto& [entry, window] : TableWithWindows()) {
+            if (window == field || !Shown(window)) {
+                continue;
+            }
+            RECT overlap{};
+            const RECT other = PlaceOf(window);
+            EXPECT_FALSE(::IntersectRect(&overlap, &place, &other))
+                << "control " << entry->id << " " << entry->text << " at " << Describe(other);
+        }
+        m_window.reset();
+    }
+}
+
+// On each page every shown control lies inside the dialog, and every page
+// control inside the tab control's page area.
+TEST_F(CourseDialogUiTest, EveryControlLiesInsideTheDialogAndItsPage) {
+    Open();
+    RECT client{};
+    ::GetClientRect(m_dialog, &client);
+    const RECT page = TabPageArea();
+    EXPECT_TRUE(Inside(page, client)) << Describe(page);
+    for (const int tab : {0, 1, 2}) {
+        SelectPage(tab);
+        for (const auto& [entry, window] : TableWithWindows()) {
+            if (!Shown(window)) {
+                continue;
+            }
+            SCOPED_TRACE(::testing::Message()
+                         << "tab " << tab << ", control " << entry->id << " " << entry->text);
+            const RECT place = PlaceOf(window);
+            EXPECT_TRUE(Inside(place, client)) << Describe(place) << " outside " << Describe(client);
+            if (entry->page != ui::Page::TopRow && entry->page != ui::Page::Tabs) {
+                EXPECT_TRUE(Inside(place, page)) << Describe(place) << " outside " << Describe(page);
+            }
+        }
+    }
 }
 
 TEST_F(CourseDialogUiTest, SavesWhatTheUserChoseIntoTheSettingsFile) {

@@ -2,7 +2,11 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
+#include <span>
+#include <string_view>
 #include <utility>
 
 #include "platform/win32/wide_text.h"
@@ -19,8 +23,92 @@ using platform::win32::WideFromUtf8;
 
 namespace {
 
-constexpr int kBaseDpi = 96;
 constexpr int kDroppedListHeight = 200;  // pixels of a drop-down list's open list
+// The page controls' pixel places are made for a dialog font whose base units
+// are 6 x 13 pixels (8 points at 96 dots per inch).
+constexpr int kPlacedBaseX = 6;
+constexpr int kPlacedBaseY = 13;
+// Room around the course letter inside its field, across and down.
+constexpr int kLetterMarginX = 12;
+constexpr int kLetterMarginY = 8;
+
+// A window's device context for as long as it is in scope.
+class WindowDc {
+public:
+    explicit WindowDc(HWND window) : m_window(window), m_dc(::GetDC(window)) {}
+    ~WindowDc() {
+        if (m_dc != nullptr) {
+            ::ReleaseDC(m_window, m_dc);
+        }
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    HDC get() const { return m_dc; }
+
+private:
+    HWND m_window;
+    HDC m_dc;
+};
+
+// A memory device context with a bitmap of its own selected into it.
+class MemoryCanvas {
+public:
+    MemoryCanvas(HDC like, int width, int height)
+        : m_dc(::CreateCompatibleDC(like)), m_bitmap(::CreateCompatibleBitmap(like, width, height)) {
+        if (m_dc != nullptr && m_bitmap.valid()) {
+            m_old = ::SelectObject(m_dc, m_bitmap.get());
+        }
+    }
+    ~MemoryCanvas() {
+        if (m_dc != nullptr) {
+            if (m_old != nullptr) {
+                ::SelectObject(m_dc, m_old);
+            }
+            ::DeleteDC(m_dc);
+        }
+    }
+    MemoryCanvas(const MemoryCanvas&) = delete;
+    MemoryCanvas& operator=(const MemoryCanvas&) = delete;
+    bool valid() const { return m_old != nullptr; }
+    HDC get() const { return m_dc; }
+
+private:
+    HDC m_dc;
+    platform::win32::UniqueGdiObject m_bitmap;
+    HGDIOBJ m_old = nullptr;
+};
+
+// Maps a pixel distance made for the placed base units to this dialog's own.
+int ScalePixels(int pixels, int base, int placedBase) {
+    return ::MulDiv(pixels, base, placedBase);
+}
+
+// A pixel place of the table in this dialog's base units; both edges are mapped,
+// so controls that touch in the table still touch here.
+RECT ScaledPixelPlace(const ui::Place& place, SIZE base) {
+    return {ScalePixels(place.x, base.cx, kPlacedBaseX), ScalePixels(place.y, base.cy, kPlacedBaseY),
+            ScalePixels(place.x + place.width, base.cx, kPlacedBaseX),
+            ScalePixels(place.y + place.height, base.cy, kPlacedBaseY)};
+}
+
+// The room the widest course letter needs in `font`, margins included.
+SIZE LetterNeed(HWND field, HFONT font) {
+    const WindowDc dc(field);
+    SIZE need{0, 0};
+    if (dc.get() == nullptr || font == nullptr) {
+        return need;
+    }
+    const HGDIOBJ old = ::SelectObject(dc.get(), font);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc.get(), &metrics);
+    for (const wchar_t letter : std::wstring_view(L"ABCDEFGW")) {
+        SIZE extent{};
+        ::GetTextExtentPoint32W(dc.get(), &letter, 1, &extent);
+        need.cx = std::max(need.cx, extent.cx);
+    }
+    ::SelectObject(dc.get(), old);
+    return {need.cx + kLetterMarginX, metrics.tmHeight + kLetterMarginY};
+}
 
 int CALLBACK FaceFound(const LOGFONTW* /*font*/, const TEXTMETRICW* /*metrics*/, DWORD /*type*/,
                        LPARAM found) {
@@ -67,6 +155,25 @@ void SetFieldHeight(HWND list, int height) {
     if (wanted > 0) {
         ::SendMessageW(list, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
     }
+}
+
+// The colour that the tab control paints its page in, read from the tab control's
+// own painting (themes paint it white, the classic look in the face colour).
+COLORREF TabPageColour(HWND tabs) {
+    RECT client{};
+    ::GetClientRect(tabs, &client);
+    RECT page = client;
+    TabCtrl_AdjustRect(tabs, FALSE, &page);
+    const WindowDc screen(tabs);
+    const MemoryCanvas canvas(screen.get(), client.right, client.bottom);
+    if (!canvas.valid() || page.right <= page.left || page.bottom <= page.top) {
+        return ::GetSysColor(COLOR_BTNFACE);
+    }
+    ::FillRect(canvas.get(), &client, ::GetSysColorBrush(COLOR_BTNFACE));
+    ::SendMessageW(tabs, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.get()), PRF_CLIENT);
+    const COLORREF colour =
+        ::GetPixel(canvas.get(), (page.left + page.right) / 2, (page.top + page.bottom) / 2);
+    return colour == CLR_INVALID ? ::GetSysColor(COLOR_BTNFACE) : colour;
 }
 
 }  // namespace
@@ -118,35 +225,158 @@ INT_PTR CALLBACK CourseDialogWindow::DialogProc(HWND dialog, UINT message, WPARA
     if (self == nullptr) {
         return FALSE;
     }
+    if ((message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN) && self->m_pageBrush.valid() &&
+        std::ranges::find(self->m_onTabPage, reinterpret_cast<HWND>(lParam)) != self->m_onTabPage.end()) {
+        // Labels, checks and frames on the tab page take the page's colour, not the dialog's.
+        ::SetBkColor(reinterpret_cast<HDC>(wParam), self->m_pageColour);
+        return reinterpret_cast<INT_PTR>(self->m_pageBrush.get());
+    }
+    if (message == WM_ERASEBKGND && self->m_pageBrush.valid()) {
+        self->PaintBackground(reinterpret_cast<HDC>(wParam));
+        ::SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+    }
     bool handled = false;
     GuardProc("コースの設定画面", [&] { handled = self->Handle(message, wParam, lParam); });
     return handled ? TRUE : FALSE;
 }
 
 void CourseDialogWindow::Initialise() {
-    PlacePageControls();
+    m_logic->Start();  // gives the letter its font, which the layout sizes the field for
+    LayOut();
     // The tab control lies under the page controls, so it never paints over them.
-    ::SetWindowPos(Control(ui::id::kTabControl), HWND_BOTTOM, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    m_logic->Start();
+    HWND tabs = Control(ui::id::kTabControl);
+    ::SetWindowPos(tabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    m_pageColour = TabPageColour(tabs);
+    m_pageBrush.Reset(::CreateSolidBrush(m_pageColour));
 }
 
-void CourseDialogWindow::PlacePageControls() {
-    const int dpi = static_cast<int>(::GetDpiForWindow(m_dialog));
-    for (const ui::ControlEntry& entry : ui::CourseDialogControls()) {
-        if (entry.place.unit != ui::PlaceUnit::Pixels || ui::FindControl(entry.id) != &entry) {
-            continue;
-        }
-        HWND control = Control(entry.id);
-        const ui::Place& place = entry.place;
-        const bool list = entry.kind == ui::ControlKind::DropDownList;
-        const int height = list ? place.height + kDroppedListHeight : place.height;
-        ::MoveWindow(control, ::MulDiv(place.x, dpi, kBaseDpi), ::MulDiv(place.y, dpi, kBaseDpi),
-                     ::MulDiv(place.width, dpi, kBaseDpi), ::MulDiv(height, dpi, kBaseDpi), FALSE);
-        if (list) {
-            SetFieldHeight(control, ::MulDiv(place.height, dpi, kBaseDpi));
+std::vector<HWND> CourseDialogWindow::ChildrenInTemplateOrder() const {
+    std::vector<HWND> children;
+    for (HWND child = ::GetWindow(m_dialog, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        children.push_back(child);
+    }
+    return children;
+}
+
+// Places every control: the top row and the tab control at their template places,
+// the page controls at their pixel places in this dialog's base units. The course
+// letter's field grows to fit its letter; the label beside it moves right by as
+// much, and the tab control with its pages and the dialog move and grow down.
+// The pages move further down where the tab's headers reach below their top.
+void CourseDialogWindow::LayOut() {
+    RECT units{0, 0, 4, 8};
+    ::MapDialogRect(m_dialog, &units);
+    const SIZE base{units.right, units.bottom};
+    const auto mapDialogUnits = [this](const ui::Place& place) {
+        // x, y, width and height each on its own, as the dialog manager placed them.
+        RECT mapped{place.x, place.y, place.width, place.height};
+        ::MapDialogRect(m_dialog, &mapped);
+        return RECT{mapped.left, mapped.top, mapped.left + mapped.right, mapped.top + mapped.bottom};
+    };
+
+    const std::span<const ui::ControlEntry> table = ui::CourseDialogControls();
+    const ui::ControlEntry* field = ui::FindControl(ui::id::kCourseLetterField);
+    const ui::ControlEntry* beside = nullptr;  // the nearest top-row control right of the field
+    for (const ui::ControlEntry& entry : table) {
+        if (entry.page == ui::Page::TopRow && entry.place.x >= field->place.x + field->place.width &&
+            (beside == nullptr || entry.place.x < beside->place.x)) {
+            beside = &entry;
         }
     }
+    const RECT fieldPlace = mapDialogUnits(field->place);
+    const SIZE need = LetterNeed(Control(field->id), m_letterFont.get());
+    const auto growRight = static_cast<int>(std::max(0L, need.cx - (fieldPlace.right - fieldPlace.left)));
+    const auto growDown = static_cast<int>(std::max(0L, need.cy - (fieldPlace.bottom - fieldPlace.top)));
+
+    // Two static texts share an id, so controls are matched to the table by template order.
+    const std::vector<HWND> children = ChildrenInTemplateOrder();
+    const bool matched = children.size() == table.size();
+    int highestPageTop = INT_MAX;
+    for (const ui::ControlEntry& entry : table) {
+        if (entry.place.unit == ui::PlaceUnit::Pixels) {
+            highestPageTop =
+                std::min(highestPageTop, static_cast<int>(ScaledPixelPlace(entry.place, base).top));
+        }
+    }
+    int pageShift = 0;  // the pages move down as far as the tab's headers need
+    m_onTabPage.clear();
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const ui::ControlEntry& entry = table[i];
+        HWND control = matched ? children[i] : Control(entry.id);
+        const bool topRow = entry.page == ui::Page::TopRow;
+        RECT place = entry.place.unit == ui::PlaceUnit::DialogUnits ? mapDialogUnits(entry.place)
+                                                                    : ScaledPixelPlace(entry.place, base);
+        if (&entry == field) {
+            place.right += growRight;
+            place.bottom += growDown;
+        } else if (&entry == beside) {
+            ::OffsetRect(&place, growRight, 0);
+        } else if (!topRow) {
+            ::OffsetRect(&place, 0, growDown + (entry.place.unit == ui::PlaceUnit::Pixels ? pageShift : 0));
+        }
+        const bool list = entry.kind == ui::ControlKind::DropDownList;
+        const int height = place.bottom - place.top;
+        ::MoveWindow(control, place.left, place.top, place.right - place.left,
+                     list ? height + ScalePixels(kDroppedListHeight, base.cy, kPlacedBaseY) : height, FALSE);
+        if (list) {
+            SetFieldHeight(control, height);
+        }
+        if (entry.page == ui::Page::Tabs) {
+            pageShift = std::max(0, static_cast<int>(TabPageArea().top) - (highestPageTop + growDown));
+        }
+        if (!topRow && entry.page != ui::Page::Tabs && entry.kind != ui::ControlKind::Edit) {
+            m_onTabPage.push_back(control);
+        }
+    }
+    CentreLetter(Control(field->id));
+
+    if (growDown > 0) {
+        RECT frame{};
+        ::GetWindowRect(m_dialog, &frame);
+        ::SetWindowPos(m_dialog, nullptr, frame.left, frame.top - (growDown / 2), frame.right - frame.left,
+                       frame.bottom - frame.top + growDown, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+// The dialog's face, and the tab's page colour under the page: themed frames and
+// checks on the page draw their parent's background behind them.
+void CourseDialogWindow::PaintBackground(HDC dc) const {
+    RECT client{};
+    ::GetClientRect(m_dialog, &client);
+    auto* face = reinterpret_cast<HBRUSH>(::SendMessageW(
+        m_dialog, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(m_dialog)));
+    ::FillRect(dc, &client, face != nullptr ? face : ::GetSysColorBrush(COLOR_BTNFACE));
+    const RECT page = TabPageArea();
+    ::FillRect(dc, &page, m_pageBrush.get());
+}
+
+// The tab control's page area in the dialog's client coordinates.
+RECT CourseDialogWindow::TabPageArea() const {
+    HWND tabs = Control(ui::id::kTabControl);
+    RECT page{};
+    ::GetClientRect(tabs, &page);
+    TabCtrl_AdjustRect(tabs, FALSE, &page);
+    ::MapWindowPoints(tabs, m_dialog, reinterpret_cast<POINT*>(&page), 2);
+    return page;
+}
+
+// Puts the letter in the middle of its field.
+void CourseDialogWindow::CentreLetter(HWND field) const {
+    RECT client{};
+    ::GetClientRect(field, &client);
+    const std::wstring letter = WideFromUtf8(Text(ui::id::kCourseLetterField));
+    const WindowDc dc(field);
+    if (dc.get() == nullptr || !m_letterFont.valid()) {
+        return;
+    }
+    const HGDIOBJ old = ::SelectObject(dc.get(), m_letterFont.get());
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc.get(), letter.c_str(), static_cast<int>(letter.size()), &extent);
+    ::SelectObject(dc.get(), old);
+    const auto margin = static_cast<WORD>(std::max(0L, (client.right - extent.cx) / 2));
+    ::SendMessageW(field, EM_SETMARGINS, EC_LEFTMARGIN, MAKELPARAM(margin, 0));
 }
 
 bool CourseDialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {

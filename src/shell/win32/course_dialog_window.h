@@ -67,7 +67,11 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     bool Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Initialise();
-    void PlacePageControls();
+    void LayOut();
+    void CentreLetter(HWND field) const;
+    void PaintBackground(HDC dc) const;
+    RECT TabPageArea() const;
+    std::vector<HWND> ChildrenInTemplateOrder() const;
     HWND Control(int id) const;
 
     HINSTANCE m_instance;
@@ -79,6 +83,9 @@ private:
     UniqueWindow m_modeless;  // the dialog made by Open()
     std::optional<int> m_result;
     UniqueFont m_letterFont;
+    std::vector<HWND> m_onTabPage;  // the page controls that paint a background of their own
+    COLORREF m_pageColour = 0;
+    platform::UniqueHandle<platform::win32::GdiObjectTraits<HBRUSH>> m_pageBrush;
     UniqueIcon m_bigIcon;
     UniqueIcon m_smallIcon;
 };
