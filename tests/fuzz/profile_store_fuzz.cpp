@@ -4,8 +4,9 @@
 // promise:
 //   - the store reads what the document parsed from the same bytes holds;
 //   - a write batch that the store accepts leaves exactly the bytes of its edits
-//     applied in order; a refused or failed one (a full disk) leaves the bytes,
-//     and what the store reads, as they were;
+//     applied in order, and a store opened on the written bytes reads them as
+//     the writing store does; a refused or failed one (a full disk) leaves the
+//     bytes, and what the store reads, as they were;
 //   - a change of the bytes behind the store's back is seen at the next read.
 // The parser's own promises are checked, many more times a second, by
 // ini_document_fuzz.
@@ -101,6 +102,9 @@ void CheckBatch(std::string_view input, const IniDocument& doc, std::span<const 
     }
     Check(file.bytes() == expected.Serialize(), "an accepted batch wrote other bytes than its edits");
     CheckStoreReads(store, expected, names);
+    // A later start of the program reads the written file as this store does.
+    const ProfileStore restarted(std::make_unique<harukopier::fuzz::MemorySettingsFile>(file.bytes()));
+    CheckStoreReads(restarted, expected, names);
 
     // Another program puts the original bytes back: the next read sees them.
     file.Edit(std::string(input));
