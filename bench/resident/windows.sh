@@ -87,6 +87,10 @@ else
   done > "$app_data/Harukopier/Harukopier.INI"
 fi
 
+# The server that `wine cmd` started above knows no X display; both programs must
+# meet a fresh one inside the X server, or the later one ends at once.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 export program peer seconds
 results=$(xvfb-run -a bash "$script" --measure </dev/null)
 copies=$(find "$box/dest" -mindepth 1 -maxdepth 1 | wc -l)
