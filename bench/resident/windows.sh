@@ -106,7 +106,10 @@ awk -v seconds="$seconds" -v copies="$copies" '
     ratio = cpu["peer"] > 0 ? cpu["program"] / cpu["peer"] : 0
     above = rss["program"] - rss["peer"]
     printf "  CPU: %.4f%% of a core (goal < 0.1%%): %s\n", share, share < 0.1 ? "met" : "MISSED"
-    printf "  CPU ratio Harukopier / minimal tray: %.2f (goal <= 2): %s\n", ratio, ratio <= 2 || cpu["program"] < 0.01 ? "met" : "MISSED"
+    if (cpu["peer"] > 0)
+      printf "  CPU ratio Harukopier / minimal tray: %.2f (goal <= 2): %s\n", ratio, ratio <= 2 ? "met" : "MISSED"
+    else
+      printf "  CPU ratio Harukopier / minimal tray: undefined, the minimal tray used no measurable CPU (goal <= 2): %s\n", cpu["program"] < 0.01 ? "met" : "MISSED"
     printf "  peak working set: %.1f MiB above the minimal tray program (goal <= 5 MiB): %s\n", above, above <= 5 ? "met" : "MISSED"
     if (copies > 0) printf "  %d copy folder(s) made: something was due (the run is not resident cost)\n", copies
     exit (share < 0.1 && above <= 5 && copies == 0) ? 0 : 1
