@@ -126,22 +126,39 @@ std::wstring ApiPath(std::string_view utf8) {
     return L"\\\\?\\" + full;
 }
 
-Result<EntryInfo> Inspect(std::string_view path, bool followLinks) {
-    const std::string name(path);
+// Opens `path` for its attributes only (the link itself unless `followLinks`)
+// into `handle` and reads what the handle tells of the file.
+Result<BY_HANDLE_FILE_INFORMATION> ReadHandleInformation(std::string_view path, bool followLinks,
+                                                         win32::UniqueHandle& handle) {
     DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
     if (!followLinks) {
         flags |= FILE_FLAG_OPEN_REPARSE_POINT;
     }
-    win32::UniqueHandle handle(::CreateFileW(ApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                             OPEN_EXISTING, flags, nullptr));
+    handle.Reset(::CreateFileW(ApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               flags, nullptr));
     if (!handle.valid()) {
-        return LastOsError(kInspect, name);
+        return LastOsError(kInspect, std::string(path));
     }
     BY_HANDLE_FILE_INFORMATION data{};
     if (!::GetFileInformationByHandle(handle.get(), &data)) {
-        return LastOsError(kInspect, name);
+        return LastOsError(kInspect, std::string(path));
     }
+    return data;
+}
+
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& data) {
+    return {data.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow};
+}
+
+Result<EntryInfo> Inspect(std::string_view path, bool followLinks) {
+    win32::UniqueHandle handle;
+    const Result<BY_HANDLE_FILE_INFORMATION> read = ReadHandleInformation(path, followLinks, handle);
+    if (!read) {
+        return read.error();
+    }
+    const BY_HANDLE_FILE_INFORMATION& data = read.value();
     DWORD tag = 0;
     if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         FILE_ATTRIBUTE_TAG_INFO tagInfo{};
@@ -152,8 +169,7 @@ Result<EntryInfo> Inspect(std::string_view path, bool followLinks) {
     EntryInfo info;
     info.kind = KindOf(data.dwFileAttributes, tag);
     info.lastWrite = SecondsOf(data.ftLastWriteTime);
-    info.identity = {data.dwVolumeSerialNumber,
-                     (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow};
+    info.identity = IdentityOf(data);
     return info;
 }
 
@@ -390,28 +406,20 @@ Status RecreateLink(std::string_view source, std::string_view target) {
 
 Result<FileFacts> InspectFile(std::string_view path, SourceLinks links) {
     const std::string name(path);
-    DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
-    if (links == SourceLinks::Refuse) {
-        flags |= FILE_FLAG_OPEN_REPARSE_POINT;
+    win32::UniqueHandle handle;
+    const Result<BY_HANDLE_FILE_INFORMATION> read =
+        ReadHandleInformation(path, links != SourceLinks::Refuse, handle);
+    if (!read) {
+        return read.error();
     }
-    win32::UniqueHandle handle(::CreateFileW(ApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
-                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                             OPEN_EXISTING, flags, nullptr));
-    if (!handle.valid()) {
-        return LastOsError(kInspect, name);
-    }
-    BY_HANDLE_FILE_INFORMATION data{};
-    if (!::GetFileInformationByHandle(handle.get(), &data)) {
-        return LastOsError(kInspect, name);
-    }
+    const BY_HANDLE_FILE_INFORMATION& data = read.value();
     constexpr DWORD kNotAFile =
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
     if ((data.dwFileAttributes & kNotAFile) != 0) {
         return OsErrorFromCode(ERROR_INVALID_PARAMETER, kInspectNotRegular, name);
     }
     FileFacts facts;
-    facts.identity = {data.dwVolumeSerialNumber,
-                      (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow};
+    facts.identity = IdentityOf(data);
     facts.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     facts.lastWriteTicks =
         static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
