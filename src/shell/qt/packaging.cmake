@@ -11,7 +11,7 @@ set(icon_files)
 foreach(size ${icon_sizes})
   list(APPEND icon_files "${icon_dir}/harukopier-${size}.png")
 endforeach()
-add_custom_command(OUTPUT ${icon_files} "${icon_dir}/harukopier.ico"
+add_custom_command(OUTPUT ${icon_files}
   COMMAND harukopier_draw_icon "${icon_dir}" ${icon_sizes}
   DEPENDS harukopier_draw_icon
   COMMENT "Drawing the program icon")
