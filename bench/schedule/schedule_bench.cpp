@@ -60,6 +60,7 @@ public:
     void RemoveTrayIcon() override {}
     int ShowPopupMenu(std::span<const app::MenuItem>) override { return 0; }
     void ShowNotice(const app::Notice&) override { ++notices; }
+    void SetTip(std::string_view /*tip*/) override {}
     void RunCourseDialog(char, app::ModalBoxWatch&) override {}
     void RaiseCourseDialog(char) override {}
     void RunVersionBox(std::string_view) override {}

@@ -51,6 +51,9 @@ struct Notice {
     int failures = 0;
     std::string title;
     std::string text;
+    // A click on the notice opens this file (the run log) with the desktop's
+    // default program; empty: a click does nothing.
+    std::string openOnClick;
 };
 
 class TrayIcon {
@@ -64,6 +67,8 @@ public:
     virtual int ShowPopupMenu(std::span<const MenuItem> items) = 0;
     // Shows a notification without waiting for it.
     virtual void ShowNotice(const Notice& notice) = 0;
+    // Replaces the icon's tip (the text shown when the pointer rests on it).
+    virtual void SetTip(std::string_view tip) = 0;
 };
 
 // Hears of the modal boxes that a window opens by itself (the course dialog's

@@ -5,6 +5,7 @@
 // folder copy (so ticks and tray commands are served while a large tree copies).
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "platform/calendar.h"
@@ -18,10 +19,25 @@ public:
     virtual void PumpOne() = 0;
 };
 
+// Hears how far a running backup has got, so the program can show it.
+class RunProgress {
+public:
+    virtual ~RunProgress() = default;
+    // The course's run has copied (or shared) `files` files of `bytes` bytes so
+    // far. Called often: a listener shows only what it has time for.
+    virtual void Progressed(char courseLetter, std::uint64_t files, std::uint64_t bytes) = 0;
+    // The course's run has ended, whatever its result.
+    virtual void Ended(char courseLetter) = 0;
+};
+
 struct RunContext {
     platform::TimeValue now = 0;              // names the copy folder of the next run
     std::array<std::string, 7> runMarkers{};  // A..G: section name while running, letter after
     EventPump* pump = nullptr;                // null: no events are handed on
+    RunProgress* progress = nullptr;          // null: nobody listens
+    // Set when the program ends: a run stops at its next entry, keeps nothing
+    // (its ".partial" folder goes at the course's next run) and records nothing.
+    bool stopRequested = false;
 };
 
 }  // namespace harukopier::backup

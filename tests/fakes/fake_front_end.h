@@ -35,6 +35,7 @@ public:
     std::vector<app::MessageBoxRequest> boxes;      // every box, in order
     std::vector<std::vector<app::MenuItem>> menus;  // every popup menu, in order
     std::vector<app::Notice> notices;
+    std::vector<std::string> tips;    // every tip set after the icon was added
     std::vector<char> courseDialogs;  // letters, in the order opened
     std::vector<char> raised;
     std::vector<std::string> versionBoxes;
@@ -151,6 +152,7 @@ public:
         notices.push_back(notice);
         calls.push_back(std::string("notice ") + notice.courseLetter);
     }
+    void SetTip(std::string_view tip) override { tips.emplace_back(tip); }
 
     // --- ModalWindows -----------------------------------------------------------
     void RunCourseDialog(char courseLetter, app::ModalBoxWatch& watch) override {

@@ -21,6 +21,7 @@ public:
     void RemoveTrayIcon() override {}
     int ShowPopupMenu(std::span<const app::MenuItem> items) override;
     void ShowNotice(const app::Notice& notice) override;
+    void SetTip(std::string_view /*tip*/) override {}
 
 private:
     std::string m_programName;

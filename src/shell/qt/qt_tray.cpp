@@ -90,6 +90,12 @@ int QtTray::ShowPopupMenu(std::span<const app::MenuItem> items) {
     return chosen == nullptr ? 0 : chosen->data().toInt();
 }
 
+void QtTray::SetTip(std::string_view tip) {
+    if (m_icon) {
+        m_icon->setToolTip(ToQString(tip));
+    }
+}
+
 void QtTray::ShowNotice(const app::Notice& notice) {
     if (m_icon) {
         m_icon->showMessage(ToQString(notice.title), ToQString(notice.text), QSystemTrayIcon::Warning, 15000);

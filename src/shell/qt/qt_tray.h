@@ -33,6 +33,7 @@ public:
     void RemoveTrayIcon() override;
     int ShowPopupMenu(std::span<const app::MenuItem> items) override;
     void ShowNotice(const app::Notice& notice) override;
+    void SetTip(std::string_view tip) override;
 
     // The icon while it is added; nullptr otherwise.
     QSystemTrayIcon* icon() const { return m_icon; }

@@ -283,6 +283,15 @@ int HiddenWindow::ShowPopupMenu(std::span<const app::MenuItem> items) {
     return static_cast<int>(chosen);
 }
 
+void HiddenWindow::SetTip(std::string_view tip) {
+    m_tip = WideFromUtf8(tip);
+    if (!m_trayAdded) {
+        return;
+    }
+    NOTIFYICONDATAW data = TrayData(NIF_TIP);
+    NotifyTray(NIM_MODIFY, data);
+}
+
 void HiddenWindow::ShowNotice(const app::Notice& notice) {
     if (!m_trayAdded) {
         return;

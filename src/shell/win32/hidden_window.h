@@ -48,6 +48,7 @@ public:
     void RemoveTrayIcon() override;
     int ShowPopupMenu(std::span<const app::MenuItem> items) override;
     void ShowNotice(const app::Notice& notice) override;
+    void SetTip(std::string_view tip) override;
     // MessageBoxes
     app::BoxAnswer ShowMessageBox(const app::MessageBoxRequest& request) override;
 
