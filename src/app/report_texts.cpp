@@ -81,6 +81,10 @@ std::string RunFailureText(const backup::RunReport& report) {
             return "バックアップ先の空き容量が足りないため (必要 " + backup::SizeText(report.bytesNeeded) +
                    "、空き " + backup::SizeText(report.bytesFree) +
                    ")、バックアップしませんでした。以前のコピーはそのまま残してあります。";
+        case RunResult::SourceLost:
+            return "コピーの途中でバックアップ元が見つからなくなったため "
+                   "(ドライブの取り外し、ネットワークの切断など)、"
+                   "今回のコピーは不完全です。以前のコピーは消さずに残しました。";
         case RunResult::CopyFolderFailed:
             return "バックアップ先にコピーフォルダーを作れなかったため、バックアップできませんでした。";
         case RunResult::DestinationInvalid:
@@ -90,6 +94,7 @@ std::string RunFailureText(const backup::RunReport& report) {
         case RunResult::Unchanged:
         case RunResult::AlreadyRunning:
         case RunResult::RecordedTimeInvalid:
+        case RunResult::Stopped:  // the program is ending: nobody to tell
             break;
     }
     return {};

@@ -197,6 +197,7 @@ RunReport BackupRun::Run() {
             report.result = RunResult::CopyFolderFailed;
             report.copyFolder = copyFolder;
             report.filesCopied = m_tally.filesCopied();
+            report.filesShared = m_tally.filesLinked();
             report.failures = m_tally.failures();
             return report;
         }
@@ -214,6 +215,7 @@ RunReport BackupRun::Run() {
     }
     report.copyFolder = finalFolder;
     report.filesCopied = m_tally.filesCopied();
+    report.filesShared = m_tally.filesLinked();
     report.failures = m_tally.failures();
     report.result = report.failures == 0 ? RunResult::Completed : RunResult::CompletedWithFailures;
     return report;
@@ -269,6 +271,7 @@ RunReport BackupRun::Incomplete(const std::string& copyFolder, bool freshFolder,
     RunReport report;
     report.result = RunResult::CopyIncomplete;
     report.filesCopied = m_tally.filesCopied();
+    report.filesShared = m_tally.filesLinked();
     report.failures = m_tally.failures();
     return report;
 }
@@ -359,6 +362,16 @@ RunReport BackupEngine::RunBackup(RunContext& context, const settings::Course& c
         return ReportOf(RunResult::CopyFolderFailed);
     }
 
+    // Whatever happens from here on, a listener hears that the run is over.
+    struct EndNotice {
+        RunContext& context;
+        char letter;
+        ~EndNotice() {
+            if (context.progress != nullptr) {
+                context.progress->Ended(letter);
+            }
+        }
+    } endNotice{context, course.letter};
     BackupRun run(m_store, m_log, m_clock, context, section, course.letter);
     if (std::optional<RunReport> refused = run.Prepare(source)) {
         return *refused;
@@ -383,7 +396,8 @@ RunReport BackupEngine::RunBackup(RunContext& context, const settings::Course& c
     RunReport report = run.Run();
     run.NoteFreeSpace(report);
     if (report.result == RunResult::Completed || report.result == RunResult::CompletedWithFailures ||
-        report.result == RunResult::CopyIncomplete || !report.copyFolder.empty()) {
+        report.result == RunResult::CopyIncomplete || report.result == RunResult::SourceLost ||
+        report.result == RunResult::Stopped || !report.copyFolder.empty()) {
         m_log.Line(section + ": " + ResultText(report.result) + "、コピーフォルダー " +
                    (report.copyFolder.empty() ? std::string("なし") : report.copyFolder) +
                    "、コピーしたファイル " + std::to_string(report.filesCopied) + " 件、失敗 " +

@@ -40,13 +40,24 @@ enum class RunResult {
                      // recorded
     NotEnoughSpace,  // the copy would not fit in the destination's free space: nothing written or removed,
                      // time not recorded
+    SourceLost,      // the source vanished or was replaced during the copy (a drive pulled, a share dropped):
+                     // no final name, nothing removed, time not recorded
+    Stopped,         // the program is ending: the copy stopped at an entry, nothing kept, removed or recorded
 };
 
 struct RunReport {
     RunResult result = RunResult::Unchanged;
-    std::string copyFolder;  // full UTF-8 path of the copy folder, when one was made
-    int filesCopied = 0;     // files and links copied
-    int failures = 0;        // failed operations, each logged
+    std::string copyFolder;         // full UTF-8 path of the copy folder, when one was made
+    int filesCopied = 0;            // files and links copied
+    int filesShared = 0;            // of filesCopied: hard links to the newest copy's unchanged files
+    std::uint64_t bytesCopied = 0;  // bytes of the files copied or shared
+    int failures = 0;               // failed operations, each logged (those below included)
+    // Entries that the destination cannot hold (a name it refuses, a file too
+    // large for it, a name that differs from another only in case): left out, logged.
+    int refusedEntries = 0;
+    // Source entries that could not be read, of which the copy holds the
+    // version of the newest earlier copy instead (logged).
+    int earlierVersionsKept = 0;
     // The settings file took no source time (one of the failures).
     bool sourceTimeNotRecorded = false;
     std::uint64_t bytesNeeded = 0;  // NotEnoughSpace: what the copy would have taken
