@@ -176,6 +176,23 @@ COLORREF TabPageColour(HWND tabs) {
     return colour == CLR_INVALID ? ::GetSysColor(COLOR_BTNFACE) : colour;
 }
 
+// The tab control comes from the common controls (version 6, as the manifest
+// asks), loaded when the first course dialog opens rather than at start-up: a
+// program that waits in the tray for days needs none of it meanwhile. Loaded once
+// and kept: the dialogs' controls are of its classes.
+void LoadCommonControls() {
+    static const bool loaded = [] {
+        HMODULE library = ::LoadLibraryW(L"comctl32.dll");
+        using InitFunction = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+        const auto init = library == nullptr ? nullptr
+                                             : reinterpret_cast<InitFunction>(reinterpret_cast<void*>(
+                                                   ::GetProcAddress(library, "InitCommonControlsEx")));
+        const INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
+        return init != nullptr && init(&controls) != FALSE;
+    }();
+    (void)loaded;  // without it, the dialog cannot be made, and Exec says so
+}
+
 }  // namespace
 
 CourseDialogWindow::CourseDialogWindow(HINSTANCE instance, settings::ProfileStore& store,
@@ -192,15 +209,17 @@ CourseDialogWindow::~CourseDialogWindow() {
     }
 }
 
-int CourseDialogWindow::Exec() {
+int CourseDialogWindow::Exec(HWND owner) {
+    LoadCommonControls();
     m_modal = true;
-    const INT_PTR result = ::DialogBoxParamW(m_instance, MAKEINTRESOURCEW(kCourseDialog), nullptr,
+    const INT_PTR result = ::DialogBoxParamW(m_instance, MAKEINTRESOURCEW(kCourseDialog), owner,
                                              &CourseDialogWindow::DialogProc, reinterpret_cast<LPARAM>(this));
     m_dialog = nullptr;
     return static_cast<int>(result);
 }
 
 HWND CourseDialogWindow::Open() {
+    LoadCommonControls();
     m_modal = false;
     m_modeless.Reset(::CreateDialogParamW(m_instance, MAKEINTRESOURCEW(kCourseDialog), nullptr,
                                           &CourseDialogWindow::DialogProc, reinterpret_cast<LPARAM>(this)));

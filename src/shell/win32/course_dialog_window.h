@@ -30,9 +30,9 @@ public:
     CourseDialogWindow(const CourseDialogWindow&) = delete;
     CourseDialogWindow& operator=(const CourseDialogWindow&) = delete;
 
-    // Runs the dialog modally: ui::kIdOk after a save, ui::kIdCancel after a
-    // confirmed cancel (-1 when it could not be made).
-    int Exec();
+    // Runs the dialog modally over `owner`: ui::kIdOk after a save, ui::kIdCancel
+    // after a confirmed cancel (-1 when it could not be made).
+    int Exec(HWND owner);
     // Makes the dialog and loads the course without waiting; null when it could not be made.
     HWND Open();
     // The result the dialog ended with, once it has ended.

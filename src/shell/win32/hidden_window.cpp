@@ -16,14 +16,6 @@ using platform::win32::WideFromUtf8;
 
 namespace {
 
-// Copies as much of `text` as fits, always ending with a zero.
-template <std::size_t N>
-void CopyText(wchar_t (&field)[N], const std::wstring& text) {
-    const std::size_t count = std::min(text.size(), N - 1);
-    std::wmemcpy(field, text.c_str(), count);
-    field[count] = L'\0';
-}
-
 UniqueIcon LoadProgramIcon(HINSTANCE instance, int width, int height) {
     return UniqueIcon(static_cast<HICON>(
         ::LoadImageW(instance, MAKEINTRESOURCEW(kProgramIcon), IMAGE_ICON, width, height, LR_DEFAULTCOLOR)));
@@ -50,11 +42,16 @@ void Dispatch(MSG& message) {
 
 }  // namespace
 
-HiddenWindow::HiddenWindow(HINSTANCE instance, std::string caption)
-    : m_instance(instance), m_caption(std::move(caption)) {}
+HiddenWindow::HiddenWindow(HINSTANCE instance, std::string caption, TrayShell shell)
+    : m_instance(instance),
+      m_caption(std::move(caption)),
+      m_trayIcon(instance, std::move(shell), [this](const platform::OsError& error) {
+          ShowMessageBox({m_caption, "ファイルを開けませんでした。\n" + error.Describe(), app::BoxButtons::Ok,
+                          app::BoxIcon::Warning});
+      }) {}
 
 HiddenWindow::~HiddenWindow() {
-    RemoveTrayIcon();
+    m_trayIcon.Remove();
     if (m_window.valid()) {
         // No message of the window's own destruction reaches this object any more.
         ::SetWindowLongPtrW(m_window.get(), DWLP_USER, 0);
@@ -64,6 +61,7 @@ HiddenWindow::~HiddenWindow() {
 HWND HiddenWindow::window() {
     if (!m_window.valid()) {
         m_taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+        m_showTrayIcon = ::RegisterWindowMessageW(kShowTrayIconMessage);
         m_window.Reset(::CreateDialogParamW(m_instance, MAKEINTRESOURCEW(kMainWindowDialog), nullptr,
                                             &HiddenWindow::DialogProc, reinterpret_cast<LPARAM>(this)));
         if (m_window.valid()) {
@@ -75,9 +73,20 @@ HWND HiddenWindow::window() {
             ::SendMessageW(m_window.get(), WM_SETICON, ICON_SMALL,
                            reinterpret_cast<LPARAM>(m_smallIcon.get()));
             AddSystemMenuItem();
+            AcceptMessagesFromLowerRights();
         }
     }
     return m_window.get();
+}
+
+// A copy that runs with administrator rights still hears the taskbar, the tray
+// icon and a second start, which run with the user's own.
+void HiddenWindow::AcceptMessagesFromLowerRights() {
+    for (const UINT message : {m_taskbarCreated, m_showTrayIcon, kTrayCallbackMessage}) {
+        if (message != 0) {
+            ::ChangeWindowMessageFilterEx(m_window.get(), message, MSGFLT_ALLOW, nullptr);
+        }
+    }
 }
 
 void HiddenWindow::AddSystemMenuItem() {
@@ -107,32 +116,40 @@ INT_PTR CALLBACK HiddenWindow::DialogProc(HWND window, UINT message, WPARAM wPar
 }
 
 bool HiddenWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == m_taskbarCreated && m_taskbarCreated != 0) {
-        // Explorer started again: its notification area has forgotten the icon.
-        if (m_trayAdded) {
-            NOTIFYICONDATAW data = TrayData(NIF_MESSAGE | NIF_ICON | NIF_TIP);
-            ::Shell_NotifyIconW(NIM_ADD, &data);
-        }
+    if ((message == m_taskbarCreated || message == m_showTrayIcon) && message != 0) {
+        // Explorer started again (its notification area has forgotten the icon),
+        // or a second start of the program asks for the icon.
+        m_trayIcon.AddAgain();
         return true;
     }
     switch (message) {
         case kTrayCallbackMessage:
-            if (const std::optional<app::TrayClick> click = CoreTrayClick(lParam);
-                click && m_events != nullptr) {
-                m_events->OnTrayClick(*click);
-            }
+            OnTrayCallback(lParam);
             return true;
         case WM_TIMER:
-            if (const std::optional<schedule::TimerId> id = CoreTimerId(wParam); id && m_events != nullptr) {
+            if (wParam == kTrayRetryTimer) {
+                m_trayIcon.OnRetryTimer();
+            } else if (const std::optional<schedule::TimerId> id = CoreTimerId(wParam);
+                       id && m_events != nullptr) {
                 m_events->OnTimer(*id);
             }
             return true;
         case WM_COMMAND:
+            if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+                // The window has no buttons: these are Enter and Esc pressed while it
+                // was the foreground window (after the popup menu). They end nothing.
+                return true;
+            }
             return m_events != nullptr && m_events->OnCommand(LOWORD(wParam));
         case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0U) == SC_CLOSE) {
+                return true;  // Alt+F4 to the hidden window: only 終了 or a close from outside ends the
+                              // program
+            }
             return IsVersionItem(wParam) && m_events != nullptr && m_events->OnCommand(app::kCommandAbout);
         case WM_CLOSE:
-            // Like the dialog's Cancel: the main loop ends and the program ends in order.
+            // Posted from outside (taskkill, the installer): the main loop ends and
+            // the program ends in order.
             if (m_events != nullptr) {
                 m_events->OnCommand(app::kCommandCancel);
             } else {
@@ -147,6 +164,9 @@ bool HiddenWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 EndSession();
             }
             return true;
+        case WM_DPICHANGED:
+            m_trayIcon.Rescale(LOWORD(wParam));
+            return false;
         case WM_WINDOWPOSCHANGING:
             // The main window is never shown, whoever asks.
             reinterpret_cast<WINDOWPOS*>(lParam)->flags &= ~static_cast<UINT>(SWP_SHOWWINDOW);
@@ -156,11 +176,20 @@ bool HiddenWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+void HiddenWindow::OnTrayCallback(LPARAM lParam) {
+    const std::optional<app::TrayClick> click = m_trayIcon.OnCallback(lParam);
+    // The menu's own loop hands on what the icon reports meanwhile; it opens no second menu.
+    if (!click || m_events == nullptr || (m_menuOpen && *click == app::TrayClick::Context)) {
+        return;
+    }
+    m_events->OnTrayClick(*click);
+}
+
 void HiddenWindow::EndSession() {
     // Windows may end the process soon after this message returns: the icon goes
     // now, and the main loop unwinds (timers off, settings left whole, guard
     // released) as soon as this handler has returned.
-    RemoveTrayIcon();
+    m_trayIcon.Remove();
     if (m_events != nullptr) {
         m_events->OnCommand(app::kCommandCancel);
     } else {
@@ -218,45 +247,14 @@ void HiddenWindow::RequestQuit() {
     }
 }
 
-NOTIFYICONDATAW HiddenWindow::TrayData(UINT flags) {
-    NOTIFYICONDATAW data{};
-    data.cbSize = sizeof(data);
-    data.hWnd = m_window.get();
-    data.uID = kTrayIconId;
-    data.uFlags = flags;
-    data.uCallbackMessage = kTrayCallbackMessage;
-    data.hIcon = m_trayIcon.get();
-    CopyText(data.szTip, m_tip);
-    return data;
-}
-
-bool HiddenWindow::NotifyTray(DWORD action, NOTIFYICONDATAW& data) {
-    return ::Shell_NotifyIconW(action, &data) != FALSE;
-}
-
 void HiddenWindow::AddTrayIcon(std::string_view tip) {
-    HWND target = window();
-    if (target == nullptr) {
-        return;
+    if (HWND target = window()) {
+        m_trayIcon.Show(target, WideFromUtf8(tip), ::GetDpiForWindow(target));
     }
-    // The size the notification area draws at on this window's monitor.
-    const UINT dpi = ::GetDpiForWindow(target);
-    m_trayIcon = LoadProgramIcon(m_instance, ::GetSystemMetricsForDpi(SM_CXSMICON, dpi),
-                                 ::GetSystemMetricsForDpi(SM_CYSMICON, dpi));
-    m_tip = WideFromUtf8(tip);
-    NOTIFYICONDATAW data = TrayData(NIF_MESSAGE | NIF_ICON | NIF_TIP);
-    // A failure is not retried here; the icon comes back when the taskbar is made anew.
-    NotifyTray(NIM_ADD, data);
-    m_trayAdded = true;
 }
 
 void HiddenWindow::RemoveTrayIcon() {
-    if (!m_trayAdded || !m_window.valid()) {
-        return;
-    }
-    NOTIFYICONDATAW data = TrayData(0);
-    NotifyTray(NIM_DELETE, data);
-    m_trayAdded = false;
+    m_trayIcon.Remove();
 }
 
 int HiddenWindow::ShowPopupMenu(std::span<const app::MenuItem> items) {
@@ -277,39 +275,41 @@ int HiddenWindow::ShowPopupMenu(std::span<const app::MenuItem> items) {
     // Without the foreground the menu would not close when the user clicks elsewhere.
     ::SetForegroundWindow(owner);
     const UINT align = ::GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0 ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
+    m_menuOpen = true;
     const BOOL chosen = ::TrackPopupMenuEx(popup, align | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
                                            at.x, at.y, owner, nullptr);
+    m_menuOpen = false;
     ::PostMessageW(owner, WM_NULL, 0, 0);
     return static_cast<int>(chosen);
 }
 
 void HiddenWindow::SetTip(std::string_view tip) {
-    m_tip = WideFromUtf8(tip);
-    if (!m_trayAdded) {
-        return;
-    }
-    NOTIFYICONDATAW data = TrayData(NIF_TIP);
-    NotifyTray(NIM_MODIFY, data);
+    m_trayIcon.SetTip(WideFromUtf8(tip));
 }
 
 void HiddenWindow::ShowNotice(const app::Notice& notice) {
-    if (!m_trayAdded) {
-        return;
-    }
-    NOTIFYICONDATAW data = TrayData(NIF_INFO);
-    CopyText(data.szInfoTitle, WideFromUtf8(notice.title));
-    CopyText(data.szInfo, WideFromUtf8(notice.text));
-    data.dwInfoFlags = NIIF_WARNING;
-    NotifyTray(NIM_MODIFY, data);
+    m_trayIcon.ShowNotice(notice);
 }
 
 app::BoxAnswer HiddenWindow::ShowMessageBox(const app::MessageBoxRequest& request) {
-    if (!request.caption.empty()) {
-        return ShowMessageBoxOver(nullptr, request);
-    }
     app::MessageBoxRequest captioned = request;
-    captioned.caption = m_caption;
-    return ShowMessageBoxOver(nullptr, captioned);
+    if (captioned.caption.empty()) {
+        captioned.caption = m_caption;
+    }
+    return ShowMessageBoxOver(window(), captioned);
+}
+
+void AskRunningCopyToShowTrayIcon() {
+    const UINT request = ::RegisterWindowMessageW(kShowTrayIconMessage);
+    HWND found = nullptr;
+    // Message boxes share the main window's class and caption; they ignore the request.
+    while ((found = ::FindWindowExW(nullptr, found, L"#32770", kMainWindowTitle)) != nullptr) {
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(found, &process);
+        if (process != ::GetCurrentProcessId()) {
+            ::PostMessageW(found, request, 0, 0);
+        }
+    }
 }
 
 }  // namespace harukopier::shell::win32

@@ -15,6 +15,7 @@
 #include "backup/run_context.h"
 #include "schedule/timer_service.h"
 #include "shell/win32/gui_handles.h"
+#include "shell/win32/notification_icon.h"
 
 namespace harukopier::shell::win32 {
 
@@ -24,8 +25,9 @@ class HiddenWindow final : public schedule::TimerService,
                            public app::TrayIcon,
                            public app::MessageBoxes {
 public:
-    // `caption` captions the message boxes and the balloon.
-    HiddenWindow(HINSTANCE instance, std::string caption);
+    // `caption` captions the message boxes; `shell` adds the tray icon and opens
+    // a balloon's file.
+    HiddenWindow(HINSTANCE instance, std::string caption, TrayShell shell = SystemTrayShell());
     ~HiddenWindow() override;
     HiddenWindow(const HiddenWindow&) = delete;
     HiddenWindow& operator=(const HiddenWindow&) = delete;
@@ -49,16 +51,18 @@ public:
     int ShowPopupMenu(std::span<const app::MenuItem> items) override;
     void ShowNotice(const app::Notice& notice) override;
     void SetTip(std::string_view tip) override;
-    // MessageBoxes
+    // MessageBoxes: owned by the main window, so that they get no taskbar button.
     app::BoxAnswer ShowMessageBox(const app::MessageBoxRequest& request) override;
+
+    const NotificationIcon& trayIcon() const { return m_trayIcon; }
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // True when the message was handled.
     bool Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void AddSystemMenuItem();
-    bool NotifyTray(DWORD action, NOTIFYICONDATAW& data);
-    NOTIFYICONDATAW TrayData(UINT flags);
+    void AcceptMessagesFromLowerRights();
+    void OnTrayCallback(LPARAM lParam);
     void EndSession();
 
     HINSTANCE m_instance;
@@ -66,12 +70,16 @@ private:
     UniqueWindow m_window;
     UniqueIcon m_bigIcon;
     UniqueIcon m_smallIcon;
-    UniqueIcon m_trayIcon;
+    NotificationIcon m_trayIcon;
     app::MainWindowEvents* m_events = nullptr;
     UINT m_taskbarCreated = 0;
-    std::wstring m_tip;
-    bool m_trayAdded = false;
+    UINT m_showTrayIcon = 0;
+    bool m_menuOpen = false;
     bool m_quitRequested = false;
 };
+
+// Asks a copy of the program that runs already to show its tray icon again (a
+// second start does this before it ends); nothing when no copy runs.
+void AskRunningCopyToShowTrayIcon();
 
 }  // namespace harukopier::shell::win32

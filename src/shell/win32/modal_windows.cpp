@@ -42,18 +42,20 @@ INT_PTR CALLBACK VersionBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lP
 
 }  // namespace
 
-void RunVersionBox(HINSTANCE instance, std::string_view text) {
+void RunVersionBox(HINSTANCE instance, std::string_view text, HWND owner) {
     const std::wstring line = platform::win32::WideFromUtf8(text);
-    ::DialogBoxParamW(instance, MAKEINTRESOURCEW(kVersionBoxDialog), nullptr, &VersionBoxProc,
+    ::DialogBoxParamW(instance, MAKEINTRESOURCEW(kVersionBoxDialog), owner, &VersionBoxProc,
                       reinterpret_cast<LPARAM>(line.c_str()));
 }
 
 Win32ModalWindows::Win32ModalWindows(HINSTANCE instance, const platform::Clock& clock, std::string caption,
-                                     std::function<std::filesystem::path()> settingsFile)
+                                     std::function<std::filesystem::path()> settingsFile,
+                                     std::function<HWND()> owner)
     : m_instance(instance),
       m_clock(clock),
       m_caption(std::move(caption)),
-      m_settingsFile(std::move(settingsFile)) {}
+      m_settingsFile(std::move(settingsFile)),
+      m_owner(std::move(owner)) {}
 
 void Win32ModalWindows::RunCourseDialog(char courseLetter, app::ModalBoxWatch& watch) {
     settings::ProfileStore store(m_settingsFile());
@@ -65,7 +67,7 @@ void Win32ModalWindows::RunCourseDialog(char courseLetter, app::ModalBoxWatch& w
     } registration{m_open, courseLetter};
     m_open[courseLetter] = nullptr;
     dialog.ReportWindowTo(&m_open[courseLetter]);
-    dialog.Exec();
+    dialog.Exec(m_owner());
 }
 
 void Win32ModalWindows::RaiseCourseDialog(char courseLetter) {
@@ -76,7 +78,7 @@ void Win32ModalWindows::RaiseCourseDialog(char courseLetter) {
 }
 
 void Win32ModalWindows::RunVersionBox(std::string_view text) {
-    win32::RunVersionBox(m_instance, text);
+    win32::RunVersionBox(m_instance, text, m_owner());
 }
 
 }  // namespace harukopier::shell::win32

@@ -16,9 +16,11 @@ namespace harukopier::shell::win32 {
 
 class Win32ModalWindows final : public app::ModalWindows {
 public:
-    // `settingsFile` is asked each time a course dialog opens.
+    // `settingsFile` is asked each time a course dialog opens; `owner` gives the
+    // window that owns the dialogs (the hidden main window), which keeps them off
+    // the taskbar.
     Win32ModalWindows(HINSTANCE instance, const platform::Clock& clock, std::string caption,
-                      std::function<std::filesystem::path()> settingsFile);
+                      std::function<std::filesystem::path()> settingsFile, std::function<HWND()> owner);
 
     void RunCourseDialog(char courseLetter, app::ModalBoxWatch& watch) override;
     void RaiseCourseDialog(char courseLetter) override;
@@ -29,10 +31,11 @@ private:
     const platform::Clock& m_clock;
     std::string m_caption;
     std::function<std::filesystem::path()> m_settingsFile;
+    std::function<HWND()> m_owner;
     std::map<char, HWND> m_open;  // course letter -> its open dialog
 };
 
-// Shows dialog 100 modally with `text` as its version line.
-void RunVersionBox(HINSTANCE instance, std::string_view text);
+// Shows dialog 100 modally over `owner` with `text` as its version line.
+void RunVersionBox(HINSTANCE instance, std::string_view text, HWND owner);
 
 }  // namespace harukopier::shell::win32

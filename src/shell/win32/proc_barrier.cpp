@@ -35,7 +35,8 @@ void SetErrorReporter(ErrorReporter reporter) {
 }
 
 ui::BoxAnswer ShowMessageBoxOver(HWND owner, const ui::MessageBoxRequest& request) {
-    UINT type = owner == nullptr ? MB_SETFOREGROUND : 0U;
+    // A box over the hidden main window (or over none) comes to the front itself.
+    UINT type = owner == nullptr || ::IsWindowVisible(owner) == FALSE ? MB_SETFOREGROUND : 0U;
     type |= request.buttons == ui::BoxButtons::YesNo ? MB_YESNO : MB_OK;
     type |= request.icon == ui::BoxIcon::Stop ? MB_ICONSTOP : MB_ICONWARNING;
     const int answer = ::MessageBoxW(owner, platform::win32::WideFromUtf8(request.text).c_str(),

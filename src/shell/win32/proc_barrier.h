@@ -21,7 +21,7 @@ void SetErrorReporter(ErrorReporter reporter);
 bool GuardProc(const char* what, const std::function<void()>& work) noexcept;
 
 // The program's one message box: the request's caption, text, buttons and icon
-// over `owner` (null: no owner, brought to the foreground).
+// over `owner` (null or hidden: brought to the foreground).
 ui::BoxAnswer ShowMessageBoxOver(HWND owner, const ui::MessageBoxRequest& request);
 
 }  // namespace harukopier::shell::win32

@@ -1,7 +1,5 @@
 #include "shell/win32/program.h"
 
-#include <commctrl.h>
-
 #include <string>
 
 #include "app/tray_program.h"
@@ -24,10 +22,10 @@ std::filesystem::path SettingsFile(const std::string& programName) {
     return location.ok() ? location.value().settingsFile : std::filesystem::path();
 }
 
-// Errors caught at a window procedure go to the run log and into the stop box,
-// one box at a time.
-ErrorReporter MakeErrorReporter(const std::string& programName) {
-    return [programName, boxOpen = false](const std::string& text) mutable {
+// Errors caught at a window procedure go to the run log and into the stop box
+// over the main window, one box at a time.
+ErrorReporter MakeErrorReporter(const std::string& programName, HiddenWindow& window) {
+    return [programName, &window, boxOpen = false](const std::string& text) mutable {
         const platform::Result<platform::SettingsLocation> location = platform::LocateSettings(programName);
         if (location.ok()) {
             backup::RunLog(location.value().logFile).Line(std::string(kUnexpectedError) + " " + text);
@@ -36,25 +34,29 @@ ErrorReporter MakeErrorReporter(const std::string& programName) {
             return;
         }
         boxOpen = true;
-        ShowMessageBoxOver(nullptr, {programName, std::string(kUnexpectedError) + "\n" + text,
-                                     ui::BoxButtons::Ok, ui::BoxIcon::Stop});
+        window.ShowMessageBox({programName, std::string(kUnexpectedError) + "\n" + text, ui::BoxButtons::Ok,
+                               ui::BoxIcon::Stop});
         boxOpen = false;
     };
 }
 
 }  // namespace
 
+// COM (for the pickers and for opening a file) and the common controls (for the
+// course dialog) are taken when they are used, not here: the program spends
+// nearly all its life waiting, and should weigh no more than it needs then.
 int RunProgram(HINSTANCE instance) {
-    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
-    ::InitCommonControlsEx(&controls);
-    const ComScope com;  // the shell's pickers
+    // When a copy runs already, this one ends at its single-instance guard; the
+    // user who started it again wants to see the icon.
+    AskRunningCopyToShowTrayIcon();
 
     const std::string programName = platform::ProgramName();
-    SetErrorReporter(MakeErrorReporter(programName));
     const platform::SystemClock clock;
     HiddenWindow window(instance, programName);
-    Win32ModalWindows windows(instance, clock, programName,
-                              [programName] { return SettingsFile(programName); });
+    SetErrorReporter(MakeErrorReporter(programName, window));
+    Win32ModalWindows windows(
+        instance, clock, programName, [programName] { return SettingsFile(programName); },
+        [&window] { return window.window(); });
 
     app::AppSetup setup;
     setup.programName = programName;

@@ -37,6 +37,7 @@ std::optional<std::string> FileSystemPath(IShellItem* item) {
 }  // namespace
 
 std::optional<std::vector<std::string>> PickFilesWithShell(HWND owner, std::string_view title) {
+    const ComScope com;  // only while the picker is open
     ComPtr<IFileOpenDialog> picker;
     if (!MakePicker(picker, title, FOS_ALLOWMULTISELECT | FOS_FILEMUSTEXIST) || FAILED(picker->Show(owner))) {
         return std::nullopt;
@@ -62,6 +63,7 @@ std::optional<std::vector<std::string>> PickFilesWithShell(HWND owner, std::stri
 }
 
 std::optional<std::string> PickFolderWithShell(HWND owner, std::string_view title) {
+    const ComScope com;  // only while the picker is open
     ComPtr<IFileOpenDialog> picker;
     if (!MakePicker(picker, title, FOS_PICKFOLDERS | FOS_PATHMUSTEXIST) || FAILED(picker->Show(owner))) {
         return std::nullopt;

@@ -1,6 +1,6 @@
 #pragma once
-// The shell's own file and folder pickers (IFileOpenDialog). COM must be
-// initialised on the calling thread.
+// The shell's own file and folder pickers (IFileOpenDialog). Each initialises
+// COM on the calling thread for as long as its picker is open.
 
 #include <windows.h>
 

@@ -12,6 +12,10 @@
 #define HK_IDD_COURSE_DIALOG 131
 #define HK_IDI_PROGRAM 142
 
+// The hidden main window's caption: never seen, it lets a second start (and the
+// tests) find the window.
+#define HK_MAIN_WINDOW_TITLE "Harukopier"
+
 // Commands of the tray menu.
 #define HK_CMD_COURSE_A 32780
 #define HK_CMD_COURSE_B 32781
@@ -27,6 +31,8 @@
 #ifndef RC_INVOKED
 
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <optional>
 
@@ -55,10 +61,14 @@ inline constexpr int kMainWindowDialog = HK_IDD_MAIN_WINDOW;
 inline constexpr int kTrayMenu = HK_IDR_TRAY_MENU;
 inline constexpr int kCourseDialog = HK_IDD_COURSE_DIALOG;
 inline constexpr int kProgramIcon = HK_IDI_PROGRAM;
+inline constexpr const wchar_t* kMainWindowTitle = L"" HK_MAIN_WINDOW_TITLE;
 
 // The tray icon.
 inline constexpr UINT kTrayIconId = 123;
 inline constexpr UINT kTrayCallbackMessage = WM_USER + 100;
+// The registered message by which a second start asks the running copy to show
+// its tray icon again.
+inline constexpr const wchar_t* kShowTrayIconMessage = L"Harukopier.ShowTrayIcon";
 
 // The version item that the main window appends to its system menu.
 inline constexpr UINT kSystemMenuVersionItem = 16;
@@ -82,7 +92,7 @@ inline constexpr UINT_PTR WindowTimerId(schedule::TimerId id) {
 }
 
 // The core's timer behind a window timer id; none for an id the core never armed.
-inline std::optional<schedule::TimerId> CoreTimerId(UINT_PTR windowTimerId) {
+inline constexpr std::optional<schedule::TimerId> CoreTimerId(UINT_PTR windowTimerId) {
     const auto letter = [](UINT_PTR course) { return static_cast<char>('A' + course - 1); };
     const auto isCourse = [](UINT_PTR course) { return course >= 1 && course <= settings::kCourses.size(); };
     if (isCourse(windowTimerId)) {
@@ -98,11 +108,19 @@ inline std::optional<schedule::TimerId> CoreTimerId(UINT_PTR windowTimerId) {
     return std::nullopt;
 }
 
-// The mouse message of the tray callback as a click kind; none for moves and
-// the other buttons' messages.
-inline std::optional<app::TrayClick> CoreTrayClick(LPARAM lParam) {
-    switch (LOWORD(lParam)) {
+// The timer on the main window that tries the tray icon's add again; the core has no such timer.
+inline constexpr UINT_PTR kTrayRetryTimer = 2001;
+static_assert(!CoreTimerId(kTrayRetryTimer).has_value());
+
+// The event of the tray callback (the low word of its lParam, with and without
+// NOTIFYICON_VERSION_4) as a click kind: the right button's press, the keyboard's
+// context-menu request (Shift+F10, the menu key) and Enter or Space on the icon
+// ask for the menu. None for moves and the other buttons' messages.
+inline constexpr std::optional<app::TrayClick> CoreTrayClick(UINT event) {
+    switch (event) {
         case WM_RBUTTONDOWN:
+        case WM_CONTEXTMENU:
+        case NIN_KEYSELECT:
             return app::TrayClick::Context;
         case WM_LBUTTONUP:
             return app::TrayClick::Primary;
