@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "menu_reader.h"
+#include "modal_answerer.h"
 
 namespace {
 
@@ -114,6 +115,16 @@ bool TrayIconPresent(HWND window) {
     return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
 }
 
+// Takes the program's icon out of the notification area, as a restarted Explorer
+// or a failed add at sign-in leaves it.
+void RemoveTrayIconFromOutside(HWND window) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window;
+    data.uID = 123;
+    ::Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
 fs::path KnownFolder(REFKNOWNFOLDERID id) {
     wchar_t* raw = nullptr;
     EXPECT_TRUE(SUCCEEDED(::SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &raw)));
@@ -151,18 +162,33 @@ public:
         ::GetExitCodeProcess(m_process.hProcess, &code);
         return code;
     }
-    // The program's hidden main window (found by its class, window text and process).
-    HWND MainWindow() const { return FindOwn(L"#32770", L"Harukopier", false); }
+    // The program's hidden main window (found by its class, window text and
+    // process; its message boxes share the first two, but have an owner).
+    HWND MainWindow() const { return FindOwn(L"#32770", L"Harukopier", false, true); }
     // The program's open popup menu window.
-    HWND MenuWindow() const { return FindOwn(L"#32768", nullptr, true); }
+    HWND MenuWindow() const { return FindOwn(L"#32768", nullptr, true, false); }
+    // A visible dialog of the program owned by its main window.
+    HWND OwnedDialog() const {
+        HWND window = nullptr;
+        while ((window = ::FindWindowExW(nullptr, window, L"#32770", nullptr)) != nullptr) {
+            DWORD owner = 0;
+            ::GetWindowThreadProcessId(window, &owner);
+            if (owner == m_process.dwProcessId && ::IsWindowVisible(window) &&
+                ::GetWindow(window, GW_OWNER) == MainWindow()) {
+                return window;
+            }
+        }
+        return nullptr;
+    }
 
 private:
-    HWND FindOwn(const wchar_t* className, const wchar_t* title, bool visible) const {
+    HWND FindOwn(const wchar_t* className, const wchar_t* title, bool visible, bool unowned) const {
         HWND window = nullptr;
         while ((window = ::FindWindowExW(nullptr, window, className, title)) != nullptr) {
             DWORD owner = 0;
             ::GetWindowThreadProcessId(window, &owner);
-            if (owner == m_process.dwProcessId && (!visible || ::IsWindowVisible(window))) {
+            if (owner == m_process.dwProcessId && (!visible || ::IsWindowVisible(window)) &&
+                (!unowned || ::GetWindow(window, GW_OWNER) == nullptr)) {
                 return window;
             }
         }
@@ -229,6 +255,18 @@ protected:
         ASSERT_NE(window, nullptr);
         ASSERT_TRUE(::PostMessageW(window, WM_CLOSE, 0, 0));
         EndedInOrder(program);
+    }
+
+    // Opens the tray menu by `event` of the tray callback and closes it with Esc;
+    // false when no menu opened.
+    static bool OpenAndCloseMenu(Program& program, LPARAM event = WM_RBUTTONDOWN) {
+        if (::PostMessageW(program.MainWindow(), WM_USER + 100, 0, event) == FALSE ||
+            !WaitUntil([&] { return program.MenuWindow() != nullptr || program.Ended(); }) ||
+            program.MenuWindow() == nullptr) {
+            return false;
+        }
+        ::PostMessageW(program.MenuWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
+        return WaitUntil([&] { return program.MenuWindow() == nullptr; });
     }
 
     static void EndedInOrder(Program& program) {
@@ -333,6 +371,127 @@ TEST_F(ProgramTest, SigningOutRemovesTheTrayIconAndEndsInOrder) {
     // Windows may end the process as soon as the message returns: the icon is gone by then.
     EXPECT_FALSE(TrayIconPresent(window));
     EndedInOrder(program);
+}
+
+// After the tray menu the hidden main window is the foreground window, and keys
+// reach it. None of them ends the program: each is followed by a menu opened and
+// closed again, which only a running program shows.
+TEST_F(ProgramTest, KeysToTheHiddenMainWindowDoNotEndTheProgram) {
+    Program program;
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(WaitUntil([&] { return program.MainWindow() != nullptr; }));
+    HWND window = program.MainWindow();
+    ASSERT_TRUE(WaitUntil([&] { return TrayIconPresent(window); }));
+    const struct {
+        const char* name;
+        UINT message;
+        WPARAM key;
+        LPARAM data;
+    } keys[] = {
+        {"Esc", WM_KEYDOWN, VK_ESCAPE, 1},
+        {"Enter", WM_KEYDOWN, VK_RETURN, 1},
+        {"Alt+F4", WM_SYSKEYDOWN, VK_F4, static_cast<LPARAM>(1 | (KF_ALTDOWN << 16))},
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        ASSERT_TRUE(OpenAndCloseMenu(program)) << "the program ended before the key";
+        ASSERT_TRUE(::PostMessageW(window, key.message, key.key, key.data));
+        // Twice: Alt+F4 posts its close command behind the first menu's request.
+        EXPECT_TRUE(OpenAndCloseMenu(program) && OpenAndCloseMenu(program)) << "the key ended the program";
+        EXPECT_FALSE(program.Ended());
+        EXPECT_TRUE(TrayIconPresent(window));
+    }
+    CloseInOrder(program);
+}
+
+// 終了 asks first, in a box owned by the hidden main window (no taskbar button of
+// its own): No leaves the program running, Yes ends it in order.
+TEST_F(ProgramTest, ExitAsksInABoxOfTheMainWindowAndEndsOnYes) {
+    Program program;
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(WaitUntil([&] { return program.MainWindow() != nullptr; }));
+    HWND window = program.MainWindow();
+    ASSERT_TRUE(WaitUntil([&] { return TrayIconPresent(window); }));
+    {
+        harukopier::win32test::ModalAnswerer answerer(window, {IDNO});
+        ASSERT_TRUE(::PostMessageW(window, WM_COMMAND, 32779, 0));
+        ASSERT_TRUE(WaitUntil([&] { return answerer.answered().size() == 1; }))
+            << "no box of the main window";
+        EXPECT_EQ(Utf8(answerer.answered()[0].text), "Harukopierを終了します。");
+        EXPECT_EQ(Utf8(answerer.answered()[0].caption), "Harukopier");
+        ASSERT_TRUE(OpenAndCloseMenu(program)) << "No ended the program";
+        EXPECT_TRUE(TrayIconPresent(window));
+    }
+    harukopier::win32test::ModalAnswerer answerer(window, {IDYES});
+    ASSERT_TRUE(::PostMessageW(window, WM_COMMAND, 32779, 0));
+    EndedInOrder(program);
+    EXPECT_EQ(answerer.answered().size(), 1U);
+}
+
+// The version box and a course's dialog belong to the hidden main window, so they
+// get no taskbar button with an empty title.
+TEST_F(ProgramTest, TheVersionBoxAndTheCourseDialogAreOwnedByTheMainWindow) {
+    Program program;
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(WaitUntil([&] { return program.MainWindow() != nullptr; }));
+    HWND window = program.MainWindow();
+
+    ASSERT_TRUE(::PostMessageW(window, WM_COMMAND, 32778, 0));
+    ASSERT_TRUE(WaitUntil([&] { return program.OwnedDialog() != nullptr; }))
+        << "no version box of the main window";
+    HWND box = program.OwnedDialog();
+    EXPECT_NE(::GetDlgItem(box, IDOK), nullptr);
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }));
+
+    ASSERT_TRUE(::PostMessageW(window, WM_COMMAND, 32782, 0));  // course C
+    ASSERT_TRUE(WaitUntil([&] { return program.OwnedDialog() != nullptr; }))
+        << "no course dialog of the main window";
+    HWND dialog = program.OwnedDialog();
+    EXPECT_NE(::GetDlgItem(dialog, 1010), nullptr) << "not the course dialog";
+    {
+        harukopier::win32test::ModalAnswerer answerer(dialog, {IDYES});  // "今の設定内容を破棄します。"
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }));
+    }
+    CloseInOrder(program);
+}
+
+// The notification area lost the icon (Explorer restarted, or the add at sign-in
+// failed): the taskbar's TaskbarCreated, and a second start of the program, bring
+// it back; the second copy still ends at once.
+TEST_F(ProgramTest, TheTaskbarAndASecondStartBringTheIconBack) {
+    Program first;
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(WaitUntil([&] { return first.MainWindow() != nullptr; }));
+    HWND window = first.MainWindow();
+    ASSERT_TRUE(WaitUntil([&] { return TrayIconPresent(window); }));
+
+    RemoveTrayIconFromOutside(window);
+    ASSERT_FALSE(TrayIconPresent(window));
+    ASSERT_TRUE(::PostMessageW(window, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0));
+    EXPECT_TRUE(WaitUntil([&] { return TrayIconPresent(window); })) << "TaskbarCreated did not add the icon";
+
+    RemoveTrayIconFromOutside(window);
+    ASSERT_FALSE(TrayIconPresent(window));
+    Program second;
+    ASSERT_TRUE(second.started());
+    ASSERT_TRUE(WaitUntil([&] { return second.Ended(); })) << "the second copy kept running";
+    EXPECT_EQ(second.ExitCode(), 0U);
+    EXPECT_TRUE(WaitUntil([&] { return TrayIconPresent(window); }))
+        << "the second start did not bring the icon back";
+    CloseInOrder(first);
+}
+
+// Keyboard users reach the menu: the context-menu request of NOTIFYICON_VERSION_4
+// (Shift+F10, the menu key) and Enter on the icon open it.
+TEST_F(ProgramTest, TheKeyboardOpensTheTrayMenu) {
+    Program program;
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(WaitUntil([&] { return program.MainWindow() != nullptr; }));
+    EXPECT_TRUE(OpenAndCloseMenu(program, MAKELPARAM(WM_CONTEXTMENU, 123))) << "WM_CONTEXTMENU";
+    EXPECT_TRUE(OpenAndCloseMenu(program, MAKELPARAM(NIN_KEYSELECT, 123))) << "NIN_KEYSELECT";
+    CloseInOrder(program);
 }
 
 }  // namespace
