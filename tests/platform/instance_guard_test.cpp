@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,7 +62,34 @@ TEST_F(InstanceGuardTest, DifferentNamesDoNotMeet) {
     EXPECT_EQ(other.state(), GuardState::Acquired);
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// A copy that runs as administrator makes the mutex with a default security that
+// grants the user's own rights nothing: a second copy cannot open it, and must
+// still see that a copy runs, or two schedulers would share one settings file.
+TEST_F(InstanceGuardTest, AGuardThatCannotBeOpenedIsHeldElsewhere) {
+    ACL emptyAcl{};
+    ASSERT_TRUE(::InitializeAcl(&emptyAcl, sizeof(emptyAcl), ACL_REVISION));
+    SECURITY_DESCRIPTOR descriptor{};
+    ASSERT_TRUE(::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION));
+    ASSERT_TRUE(::SetSecurityDescriptorDacl(&descriptor, TRUE, &emptyAcl, FALSE));  // nobody may open it
+    SECURITY_ATTRIBUTES attributes{sizeof(attributes), &descriptor, FALSE};
+    const std::wstring name(m_name.begin(), m_name.end());
+    HANDLE elevated = ::CreateMutexW(&attributes, TRUE, name.c_str());
+    ASSERT_NE(elevated, nullptr);
+    ::SetLastError(ERROR_SUCCESS);
+    HANDLE opened = ::CreateMutexW(nullptr, TRUE, name.c_str());
+    const DWORD error = ::GetLastError();
+    if (opened != nullptr) {
+        ::CloseHandle(opened);
+    }
+    ASSERT_EQ(opened, nullptr) << "the mutex could be opened after all";
+    ASSERT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+    EXPECT_EQ(InstanceGuard::Acquire(m_name, m_fallback.path()).state(), GuardState::HeldElsewhere);
+    ::CloseHandle(elevated);
+    EXPECT_EQ(InstanceGuard::Acquire(m_name, m_fallback.path()).state(), GuardState::Acquired);
+}
+#else
 TEST_F(InstanceGuardTest, LockFileLivesInTheRuntimeFolder) {
     const auto guard = InstanceGuard::Acquire(m_name, m_fallback.path());
     ASSERT_EQ(guard.state(), GuardState::Acquired);

@@ -21,7 +21,12 @@ InstanceGuard InstanceGuard::Acquire(std::string_view name, const std::filesyste
     ::SetLastError(ERROR_SUCCESS);  // only ERROR_ALREADY_EXISTS is meaningful below
     win32::UniqueHandle mutex(::CreateMutexW(nullptr, TRUE, wideName.c_str()));
     if (!mutex.valid()) {
-        // Another object of that name (not a mutex) or no rights: run unguarded.
+        if (::GetLastError() == ERROR_ACCESS_DENIED) {
+            // The mutex exists, made by a copy that runs with other rights (as
+            // administrator), whose security lets this one not open it.
+            return InstanceGuard(GuardState::HeldElsewhere, nullptr);
+        }
+        // Another object of that name (not a mutex): run unguarded.
         return InstanceGuard(GuardState::Unavailable, nullptr);
     }
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
