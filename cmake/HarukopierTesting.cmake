@@ -18,18 +18,30 @@ else()
   include(GoogleTest)
 endif()
 
-# harukopier_gtest(<target> LABELS ... SOURCES ... LIBS ...)
+# Under Wine, local time is the Windows time zone, which Wine takes from TZ when a
+# process starts; it does not change afterwards. Each suite runs in Japan's zone,
+# the zone of the tests' own "JST-9".
+set(HARUKOPIER_WINE_ZONE "Asia/Tokyo")
+
+# harukopier_gtest(<target> LABELS ... SOURCES ... LIBS ... [ZONE_RUNS <zone> <filter> ...])
+# ZONE_RUNS: under Wine, the cases that the GoogleTest filter names run once more
+# with Windows in that zone (cases of another zone skip themselves there).
 function(harukopier_gtest target)
-  cmake_parse_arguments(ARG "" "" "LABELS;SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LABELS;SOURCES;LIBS;ENVIRONMENT;ZONE_RUNS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   harukopier_warnings(${target})
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABELS};wine" TIMEOUT 600)
-    if(ARG_ENVIRONMENT)
-      set_tests_properties(${target} PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
-    endif()
+    set_tests_properties(${target} PROPERTIES LABELS "${ARG_LABELS};wine" TIMEOUT 600
+                         ENVIRONMENT "TZ=${HARUKOPIER_WINE_ZONE};${ARG_ENVIRONMENT}")
+    while(ARG_ZONE_RUNS)
+      list(POP_FRONT ARG_ZONE_RUNS zone filter)
+      string(REPLACE "/" "_" suffix "${zone}")
+      add_test(NAME ${target}.${suffix} COMMAND ${target} --gtest_filter=${filter})
+      set_tests_properties(${target}.${suffix} PROPERTIES LABELS "${ARG_LABELS};wine" TIMEOUT 600
+                           ENVIRONMENT "TZ=${zone};${ARG_ENVIRONMENT}")
+    endwhile()
   else()
     # Cases are named "<suite target>.<Test>.<Case>", so `ctest -R <suite>` selects
     # the same suite natively as under Wine.

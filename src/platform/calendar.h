@@ -1,7 +1,9 @@
 #pragma once
 // Calendar time: a moment is a signed 64-bit count of seconds since
-// 1970-01-01 00:00:00 UTC, turned into local calendar fields and back with the
-// C library's rules (localtime / mktime with daylight saving left to mktime).
+// 1970-01-01 00:00:00 UTC, turned into local calendar fields and back by the
+// system's time zone: on POSIX the C library's (localtime / mktime, TZ), on
+// Windows the Windows time zone's rules for each year (the C runtime and TZ play
+// no part there). Daylight saving follows the zone in both directions.
 //
 // Both platforms accept exactly the moments from 1970-01-01 00:00:00 UTC to
 // 3000-12-31 23:59:59 UTC, the range of the Windows 64-bit time functions, so a
@@ -30,15 +32,19 @@ struct LocalFields {
 std::optional<LocalFields> ToLocal(TimeValue moment);
 
 // The moment of local calendar fields (month 1..12, full year), normalising
-// out-of-range fields as mktime does and letting it decide daylight saving.
-// nullopt when mktime reports -1 or the result lies outside the supported range.
+// out-of-range fields as mktime does (month 13 is January of the next year) and
+// letting the zone decide daylight saving; a local time that a clock change skips
+// or repeats gives one of the moments it may mean. nullopt when the conversion
+// fails or the result lies outside the supported range.
 std::optional<TimeValue> FromLocal(int year, int month, int day, int hour, int minute, int second);
 
 // strftime of the moment's local time with one format ("%Y", "%m", ...); empty
 // text when the conversion or the formatting fails.
 std::string FormatLocal(TimeValue moment, const char* format);
 
-// Re-reads the time zone from the environment (TZ); tests that change TZ call it.
+// Reads the system's time zone again: TZ on POSIX (tests that change it call
+// this), the Windows time zone on Windows (the program calls this when Windows
+// says that the time or the zone changed).
 void ReloadTimeZone();
 
 }  // namespace harukopier::platform

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -88,6 +92,33 @@ ScopedTimeZone::ScopedTimeZone(const char* tz) {
 ScopedTimeZone::~ScopedTimeZone() {
     SetEnv("TZ", m_hadOld ? m_old.c_str() : nullptr);
     platform::ReloadTimeZone();
+}
+
+bool ZoneAvailable(const char* tz) {
+#ifdef _WIN32
+    // The rules of the zone for a year with daylight saving in Europe (2021).
+    TIME_ZONE_INFORMATION zone{};
+    if (tz == nullptr || ::GetTimeZoneInformationForYear(2021, nullptr, &zone) == FALSE) {
+        return false;
+    }
+    const bool noDaylightSaving = zone.DaylightDate.wMonth == 0;
+    const std::string rule(tz);
+    if (rule == "JST-9") {
+        return zone.Bias == -540 && noDaylightSaving;
+    }
+    if (rule == "UTC0") {
+        return zone.Bias == 0 && noDaylightSaving;
+    }
+    if (rule == "CET-1CEST,M3.5.0,M10.5.0/3") {
+        // From the last Sunday of March 02:00 to the last Sunday of October 03:00.
+        return zone.Bias == -60 && zone.DaylightBias == -60 && zone.DaylightDate.wMonth == 3 &&
+               zone.DaylightDate.wDay == 5 && zone.DaylightDate.wHour == 2 &&
+               zone.StandardDate.wMonth == 10 && zone.StandardDate.wDay == 5 && zone.StandardDate.wHour == 3;
+    }
+    return false;
+#else
+    return tz != nullptr;
+#endif
 }
 
 ScopedEnvironmentVariable::ScopedEnvironmentVariable(const char* name, const char* value) : m_name(name) {

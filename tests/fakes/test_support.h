@@ -26,8 +26,11 @@ private:
 };
 
 // Sets TZ for the lifetime of the object and reloads the zone; restores it after.
-// Names are POSIX rules ("CET-1CEST,M3.5.0,M10.5.0/3", "JST-9") so that they work
-// alike with glibc and with the Windows C runtime.
+// Names are POSIX rules ("CET-1CEST,M3.5.0,M10.5.0/3", "JST-9", "UTC0"). On
+// Windows local time is the Windows zone's, which TZ does not change: there the
+// zone is the one the process started in (Wine takes it from TZ at the start; the
+// Wine suites start in Asia/Tokyo, and some again in Europe/Berlin), and
+// ZoneAvailable() says whether a rule is it.
 class ScopedTimeZone {
 public:
     explicit ScopedTimeZone(const char* tz);
@@ -39,6 +42,10 @@ private:
     std::string m_old;
     bool m_hadOld = false;
 };
+
+// Whether local time can follow the POSIX rule `tz` (one of the three above) in
+// this process: always on POSIX; on Windows when the Windows zone has that rule.
+bool ZoneAvailable(const char* tz);
 
 // Sets (or, with nullptr, removes) an environment variable for the lifetime of
 // the object; restores the earlier state after.

@@ -12,6 +12,7 @@ namespace harukopier::platform {
 namespace {
 
 using testing::ScopedTimeZone;
+using testing::ZoneAvailable;
 
 constexpr TimeValue kFirstMoment = 0;           // 1970-01-01 00:00:00 UTC
 constexpr TimeValue kLastMoment = 32535215999;  // 3000-12-31 23:59:59 UTC
@@ -28,7 +29,15 @@ std::optional<TimeValue> From(const Fields& f) {
     return FromLocal(f.year, f.month, f.day, f.hour, f.minute, f.second);
 }
 
+// On Windows a test needs the process to run in the zone it asks for (Wine takes
+// the Windows zone from TZ when the process starts); elsewhere any zone can be set.
+#define REQUIRE_ZONE(tz)                                                          \
+    if (!ZoneAvailable(tz)) {                                                     \
+        GTEST_SKIP() << "the Windows zone is not " << (tz) << " in this process"; \
+    }
+
 TEST(CalendarTest, SaveMomentOf2004RoundTripsThroughFieldsAndTexts) {
+    REQUIRE_ZONE(kJapan);
     ScopedTimeZone zone(kJapan);
     EXPECT_EQ(FromLocal(2004, 7, 5, 9, 3, 8), kSave2004);
 
@@ -52,6 +61,8 @@ TEST(CalendarTest, SaveMomentOf2004RoundTripsThroughFieldsAndTexts) {
 }
 
 TEST(CalendarTest, TimeZoneChangeIsSeenAfterReload) {
+    REQUIRE_ZONE(kJapan);
+    REQUIRE_ZONE(kUtc);
     std::optional<int> japanHour;
     {
         ScopedTimeZone zone(kJapan);
@@ -84,25 +95,33 @@ TEST(CalendarTest, FieldsOutsideTheSupportedRangeFail) {
                                              << f.hour << ":" << f.minute << ":" << f.second;
         }
     }
-    ScopedTimeZone zone(kJapan);
-    EXPECT_EQ(FromLocal(1970, 1, 1, 5, 0, 0), std::nullopt);  // 1969-12-31 20:00 UTC
-    EXPECT_EQ(FromLocal(1970, 1, 1, 9, 0, 0), kFirstMoment);
 }
 
-TEST(CalendarTest, RangeEndsAreExactInUtc) {
-    ScopedTimeZone zone(kUtc);
-    EXPECT_EQ(FromLocal(1970, 1, 1, 0, 0, 0), kFirstMoment);
-    EXPECT_EQ(FromLocal(3000, 12, 31, 23, 59, 59), kLastMoment);
-    EXPECT_EQ(FromLocal(1969, 12, 31, 23, 59, 59), std::nullopt);
-    EXPECT_EQ(FromLocal(3001, 1, 1, 0, 0, 0), std::nullopt);
+// The ends of the range, read in a zone nine hours ahead of UTC: the first
+// moment is 09:00 local, the last one 08:59:59 of the year 3001.
+TEST(CalendarTest, RangeEndsAreExact) {
+    REQUIRE_ZONE(kJapan);
+    ScopedTimeZone zone(kJapan);
+    EXPECT_EQ(FromLocal(1970, 1, 1, 9, 0, 0), kFirstMoment);
+    EXPECT_EQ(FromLocal(3001, 1, 1, 8, 59, 59), kLastMoment);
+    EXPECT_EQ(FromLocal(1970, 1, 1, 8, 59, 59), std::nullopt);
+    EXPECT_EQ(FromLocal(1970, 1, 1, 5, 0, 0), std::nullopt);  // 1969-12-31 20:00 UTC
+    EXPECT_EQ(FromLocal(3001, 1, 1, 9, 0, 0), std::nullopt);
 
     const auto last = ToLocal(kLastMoment);
     ASSERT_TRUE(last);
-    EXPECT_EQ(last->year, 3000);
-    EXPECT_EQ(last->month, 12);
-    EXPECT_EQ(last->day, 31);
+    EXPECT_EQ(last->year, 3001);
+    EXPECT_EQ(last->month, 1);
+    EXPECT_EQ(last->day, 1);
+    EXPECT_EQ(last->hour, 8);
     EXPECT_EQ(last->second, 59);
-    EXPECT_EQ(FormatLocal(kLastMoment, "%Y"), "3000");
+    EXPECT_EQ(last->weekday, 4);  // a Thursday
+    EXPECT_EQ(FormatLocal(kLastMoment, "%Y"), "3001");
+    const auto first = ToLocal(kFirstMoment);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->year, 1970);
+    EXPECT_EQ(first->hour, 9);
+    EXPECT_EQ(first->weekday, 4);  // a Thursday
 
     for (const TimeValue moment :
          {kFirstMoment - 1, kLastMoment + 1, TimeValue{INT64_MIN}, TimeValue{INT64_MAX}}) {
@@ -113,6 +132,7 @@ TEST(CalendarTest, RangeEndsAreExactInUtc) {
 
 // mktime's normalisation of fields out of their usual range.
 TEST(CalendarTest, FieldsBeyondTheirRangeAreNormalised) {
+    REQUIRE_ZONE(kJapan);
     ScopedTimeZone zone(kJapan);
     const struct {
         Fields given;
@@ -136,9 +156,7 @@ TEST(CalendarTest, FieldsBeyondTheirRangeAreNormalised) {
 }
 
 TEST(CalendarTest, SummerAndWinterTimeFollowTheZone) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows C runtime applies US daylight-saving dates to every TZ rule";
-#endif
+    REQUIRE_ZONE(kBerlin);
     ScopedTimeZone zone(kBerlin);
     EXPECT_EQ(FromLocal(2021, 1, 15, 12, 0, 0), 1610708400);  // 11:00 UTC, CET
     EXPECT_EQ(FromLocal(2021, 7, 15, 12, 0, 0), 1626343200);  // 10:00 UTC, CEST
@@ -149,9 +167,7 @@ TEST(CalendarTest, SummerAndWinterTimeFollowTheZone) {
 }
 
 TEST(CalendarTest, TimeInTheSpringGapIsStillAMoment) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows C runtime applies US daylight-saving dates to every TZ rule";
-#endif
+    REQUIRE_ZONE(kBerlin);
     ScopedTimeZone zone(kBerlin);
     // 2021-03-28 02:30 does not exist in Berlin; mktime reads it with one of
     // the two offsets, 00:30 or 01:30 UTC, but never fails.
@@ -161,9 +177,7 @@ TEST(CalendarTest, TimeInTheSpringGapIsStillAMoment) {
 }
 
 TEST(CalendarTest, TimeInTheAutumnOverlapIsOneOfItsTwoMoments) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows C runtime applies US daylight-saving dates to every TZ rule";
-#endif
+    REQUIRE_ZONE(kBerlin);
     ScopedTimeZone zone(kBerlin);
     // 2021-10-31 02:30 happens twice: at 00:30 UTC (CEST) and at 01:30 UTC (CET).
     const auto moment = FromLocal(2021, 10, 31, 2, 30, 0);
@@ -172,6 +186,26 @@ TEST(CalendarTest, TimeInTheAutumnOverlapIsOneOfItsTwoMoments) {
     EXPECT_EQ(ToLocal(*moment)->hour, 2);
     EXPECT_EQ(ToLocal(*moment)->minute, 30);
 }
+
+#ifdef _WIN32
+// Local time is the Windows zone's, whatever TZ says: MSYS, Cygwin and other
+// tools set it to names such as "Asia/Tokyo", which the C runtime reads as UTC.
+TEST(CalendarTest, TheWindowsZoneHoldsWhateverTzSays) {
+    REQUIRE_ZONE(kJapan);
+    for (const char* tz :
+         {"Asia/Tokyo", "UTC0", "CET-1CEST,M3.5.0,M10.5.0/3", static_cast<const char*>(nullptr)}) {
+        SCOPED_TRACE(tz != nullptr ? tz : "(no TZ)");
+        const testing::ScopedEnvironmentVariable env("TZ", tz);
+        ReloadTimeZone();
+        const auto local = ToLocal(kSave2004);
+        ASSERT_TRUE(local);
+        EXPECT_EQ(local->hour, 9);
+        EXPECT_EQ(FromLocal(2004, 7, 5, 9, 3, 8), kSave2004);
+        EXPECT_EQ(FormatLocal(kSave2004, "%H%M%S"), "090308");
+    }
+    ReloadTimeZone();
+}
+#endif
 
 TEST(CalendarTest, SystemClockIsWithinTheSupportedRange) {
     const TimeValue now = SystemClock().Now();

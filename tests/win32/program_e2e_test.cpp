@@ -10,6 +10,7 @@
 #include <shlobj.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
@@ -283,21 +284,48 @@ protected:
     fs::path m_legacyFile;
 };
 
+// "YYYYMMDDhhmmss" of the Windows local time now.
+std::string LocalStampNow() {
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04u%02u%02u%02u%02u%02u", now.wYear, now.wMonth, now.wDay, now.wHour,
+                  now.wMinute, now.wSecond);
+    return text;
+}
+
+// The suite runs with TZ=Asia/Tokyo, as MSYS and Cygwin set it: Windows (Wine)
+// is in Japan's zone, while the C runtime would read that name as UTC. The copy
+// folder, the run log and the recorded times follow the Windows zone.
 TEST_F(ProgramTest, StartupBackupCopiesTheFolderTreeAndRecordsTheKeys) {
     WriteAll(SettingsFile(), CourseA());
+    const std::string before = LocalStampNow();
     Program program;
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(WaitUntil([&] {
         return program.MainWindow() != nullptr && CopyFolders().size() == 1 &&
                ReadAll(SettingsFile()).find("_sEc=") != std::string::npos;
     })) << ReadAll(SettingsFile());
+    const std::string after = LocalStampNow();
     const fs::path copy = CopyFolders().front();
-    EXPECT_EQ(copy.filename().native().size(), 20U) << copy;  // KobexA + YYYYMMDDhhmmss
+    ASSERT_EQ(copy.filename().native().size(), 20U) << copy;  // KobexA + YYYYMMDDhhmmss
+    const std::string stamp = copy.filename().string().substr(6);
+    EXPECT_TRUE(stamp >= before && stamp <= after) << stamp << " not between " << before << " and " << after;
+    // The run log's lines begin "YYYY-MM-DD hh:mm:ss" in the same local time.
+    const std::string log = ReadAll(m_settingsFolder / L"Harukopier.log");
+    ASSERT_GE(log.size(), 19U);
+    std::string logged = log.substr(0, 19);
+    std::erase_if(logged, [](char c) { return c == '-' || c == ':' || c == ' '; });
+    EXPECT_TRUE(logged >= before && logged <= after) << log.substr(0, 19);
     EXPECT_EQ(ReadAll(copy / L"a.txt"), "alpha");
     EXPECT_EQ(ReadAll(copy / L"sub" / L"b.txt"), "beta");
     EXPECT_EQ(ReadAll(copy / L"sub" / L"深い" / L"春.txt"), "haru");
     EXPECT_FALSE(fs::exists(copy / L"source"));
     const std::string settings = ReadAll(SettingsFile());
+    // The source time recorded (the time of the folder made moments before) is local too.
+    EXPECT_TRUE(settings.find("_hOu=" + before.substr(8, 2)) != std::string::npos ||
+                settings.find("_hOu=" + after.substr(8, 2)) != std::string::npos)
+        << settings;
     for (const char* key : {"_yEar=", "_mOn=", "_dAy=", "_hOu=", "_mIn=", "_sEc="}) {
         EXPECT_NE(settings.find(key), std::string::npos) << key << " in\n" << settings;
     }

@@ -1,46 +1,17 @@
-// The Windows side of the small system services: the clock, the C runtime's
-// calendar calls, OS error texts, UTF-8 <-> UTF-16 and the rules of path text.
+// The Windows side of the small system services: OS error texts, UTF-8 <->
+// UTF-16 and the rules of path text (the clock and the calendar are in
+// calendar_win32.cpp).
 
-#include <time.h>
 #include <windows.h>
 
 #include <climits>
 #include <string_view>
 
-#include "platform/calendar_shim.h"
-#include "platform/clock.h"
 #include "platform/path_text.h"
 #include "platform/result.h"
 #include "wide_text.h"
 
 namespace harukopier::platform {
-
-// ---- Clock and calendar -------------------------------------------------
-
-TimeValue SystemClock::Now() const {
-    return static_cast<TimeValue>(::_time64(nullptr));
-}
-
-namespace detail {
-
-std::optional<std::tm> LocalTimeOf(TimeValue moment) {
-    const __time64_t value = moment;
-    std::tm fields{};
-    if (::_localtime64_s(&fields, &value) != 0) {
-        return std::nullopt;
-    }
-    return fields;
-}
-
-TimeValue MakeLocalTime(std::tm& fields) {
-    return static_cast<TimeValue>(::_mktime64(&fields));
-}
-
-}  // namespace detail
-
-void ReloadTimeZone() {
-    ::_tzset();
-}
 
 // ---- Wide text ----------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/app_texts.h"
+#include "platform/calendar.h"
 #include "platform/win32/wide_text.h"
 #include "shell/win32/proc_barrier.h"
 #include "shell/win32/win32_ids.h"
@@ -163,6 +164,10 @@ bool HiddenWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             if (wParam != FALSE) {
                 EndSession();
             }
+            return true;
+        case WM_TIMECHANGE:
+            // The clock or the time zone was changed: local times follow the new zone.
+            platform::ReloadTimeZone();
             return true;
         case WM_DPICHANGED:
             m_trayIcon.Rescale(LOWORD(wParam));

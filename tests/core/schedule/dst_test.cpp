@@ -1,6 +1,6 @@
 // Day rules on the days that daylight saving time begins and ends, in a zone that
-// has them (Central European Time). The Windows C runtime ignores the zone's own
-// change dates, so these run where the C library follows the TZ rule.
+// has them (Central European Time). On Windows they run where the process's
+// Windows zone is that one (the Wine suites run them again in Europe/Berlin).
 
 #include <gtest/gtest.h>
 
@@ -33,9 +33,9 @@ std::string Reading(TimeValue moment) {
 class DaylightSavingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifdef _WIN32
-        GTEST_SKIP() << "the Windows C runtime ignores the M rules of TZ";
-#endif
+        if (!testing::ZoneAvailable(kCentralEurope)) {
+            GTEST_SKIP() << "the Windows zone is not Central European in this process";
+        }
         world.MakeFolderCourse(course);
         world.Set(course, {{key::kByDay, "1"}});
     }
@@ -55,7 +55,8 @@ protected:
         return runs;
     }
 
-    testing::ScopedTimeZone zone{"CET-1CEST,M3.5.0,M10.5.0/3"};
+    static constexpr const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
+    testing::ScopedTimeZone zone{kCentralEurope};
     testing::BackupWorld world;
     const settings::Course& course = testing::CourseOf('B');
     backup::RunContext context;

@@ -64,15 +64,15 @@ TEST_F(TimeKeysTest, AbsentKeysReadAsZeroAndHandEditedFieldsAreNormalised) {
 }
 
 TEST_F(TimeKeysTest, DaylightSavingIsLeftToTheLocalTimeRules) {
-#ifdef _WIN32
-    GTEST_SKIP() << "the Windows C runtime ignores the M rules of TZ";
-#else
-    harukopier::testing::ScopedTimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
+    constexpr const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
+    if (!harukopier::testing::ZoneAvailable(kCentralEurope)) {
+        GTEST_SKIP() << "the Windows zone is not Central European in this process";
+    }
+    harukopier::testing::ScopedTimeZone berlin(kCentralEurope);
     const platform::TimeValue summer = 1089010988;  // 2004-07-05 09:03:08 CEST (07:03:08 UTC)
     EXPECT_EQ(FormatTimeTexts(summer), (std::array<std::string, 6>{"2004", "07", "05", "09", "03", "08"}));
     EXPECT_EQ(ToMoment(StoredTimeFields{2004, 7, 5, 9, 3, 8}), summer);
     EXPECT_EQ(ToMoment(StoredTimeFields{2004, 1, 5, 9, 3, 8}), 1073289788);  // CET: 08:03:08 UTC
-#endif
 }
 
 }  // namespace
