@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <string>
@@ -137,32 +138,46 @@ protected:
         }
     }
 
-    // The dialog's child windows in template order (the tab control left out: it
-    // is moved under the pages so that it never paints over them).
+    // The dialog's child windows in z-order, which is the template order.
     std::vector<HWND> ControlsInTemplateOrder() const {
         std::vector<HWND> children;
         for (HWND child = ::GetWindow(m_dialog, GW_CHILD); child != nullptr;
              child = ::GetWindow(child, GW_HWNDNEXT)) {
-            if (child != Control(id::kTabControl)) {
-                children.push_back(child);
-            }
+            children.push_back(child);
         }
         return children;
     }
 
-    // Every control of the table with its window, the tab control included.
+    // Every control of the table with its window (two static texts share an id,
+    // so they are matched by order).
     std::vector<std::pair<const ui::ControlEntry*, HWND>> TableWithWindows() const {
         std::vector<std::pair<const ui::ControlEntry*, HWND>> pairs;
         const std::vector<HWND> children = ControlsInTemplateOrder();
         std::size_t next = 0;
         for (const ui::ControlEntry& entry : ui::CourseDialogControls()) {
-            if (entry.id == id::kTabControl) {
-                pairs.emplace_back(&entry, Control(id::kTabControl));
-            } else {
-                pairs.emplace_back(&entry, next < children.size() ? children[next++] : nullptr);
-            }
+            pairs.emplace_back(&entry, next < children.size() ? children[next++] : nullptr);
         }
         return pairs;
+    }
+
+    // The Tab key, through the dialog manager as the program's loop hands it on.
+    void PressTab() {
+        MSG message{::GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+        ::IsDialogMessageW(m_dialog, &message);
+        Pump();
+    }
+
+    // The pixels of a rectangle of the dialog's client area, as its window shows them.
+    std::vector<COLORREF> Pixels(const RECT& area) const {
+        HDC window = ::GetDC(m_dialog);
+        std::vector<COLORREF> pixels;
+        for (int y = area.top; y < area.bottom; ++y) {
+            for (int x = area.left; x < area.right; ++x) {
+                pixels.push_back(::GetPixel(window, x, y));
+            }
+        }
+        ::ReleaseDC(m_dialog, window);
+        return pixels;
     }
 
     // A control's rectangle in the dialog's client coordinates.
@@ -284,7 +299,7 @@ void ExpectStyle(const ui::ControlEntry& entry, HWND window) {
 TEST_F(CourseDialogUiTest, EveryControlHasTheTablesIdClassStyleTextAndPlace) {
     Open();
     const auto pairs = TableWithWindows();
-    ASSERT_EQ(ControlsInTemplateOrder().size() + 1, ui::CourseDialogControls().size())
+    ASSERT_EQ(ControlsInTemplateOrder().size(), ui::CourseDialogControls().size())
         << "the dialog has other controls than the table";
     const SIZE growth = LetterFieldGrowth();
     EXPECT_GE(growth.cx, 0);
@@ -606,6 +621,129 @@ TEST_F(CourseDialogUiTest, CancelledPickersChangeNothing) {
     EXPECT_EQ(m_watch.opened, 3);
     EXPECT_EQ(m_watch.open, 0);
     EXPECT_FALSE(m_window->result().has_value());
+}
+
+// The radio button that leads the group of `window` (the dialog manager may put
+// the focus on the group's checked button instead of its first).
+HWND GroupLeader(HWND window) {
+    if ((StyleOf(window) & BS_TYPEMASK) != BS_AUTORADIOBUTTON) {
+        return window;
+    }
+    while ((StyleOf(window) & WS_GROUP) == 0) {
+        HWND previous = ::GetWindow(window, GW_HWNDPREV);
+        if (previous == nullptr) {
+            break;
+        }
+        window = previous;
+    }
+    return window;
+}
+
+// Tab visits every shown control that has a tab stop in the template's order, the
+// tab control right after the two buttons; the course letter is no stop.
+TEST_F(CourseDialogUiTest, TabFollowsTheTemplateOrder) {
+    WriteFolderCourse();
+    for (const int page : {0, 1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "page " << page);
+        Open();
+        SelectPage(page);
+        std::vector<HWND> stops;
+        for (const auto& [entry, window] : TableWithWindows()) {
+            if (Shown(window) && ::IsWindowEnabled(window) != FALSE && (StyleOf(window) & WS_TABSTOP) != 0) {
+                stops.push_back(window);
+            }
+        }
+        ASSERT_GE(stops.size(), 4U);
+        EXPECT_EQ(::GetDlgCtrlID(stops[0]), id::kSaveButton);
+        EXPECT_EQ(::GetDlgCtrlID(stops[1]), id::kCancelButton);
+        EXPECT_EQ(::GetDlgCtrlID(stops[2]), id::kTabControl);
+        EXPECT_EQ(::GetDlgCtrlID(stops.back()), id::kTimerStartCheck);
+
+        // A radio group is one stop, whichever of its buttons the dialog manager focuses.
+        const auto groups = [](std::vector<HWND> windows) {
+            std::vector<int> ids;
+            for (HWND window : windows) {
+                const int leader = ::GetDlgCtrlID(GroupLeader(window));
+                if (ids.empty() || ids.back() != leader) {
+                    ids.push_back(leader);
+                }
+            }
+            return ids;
+        };
+        ::SetFocus(stops[0]);
+        std::vector<HWND> visited{::GetFocus()};
+        for (std::size_t i = 1; i < stops.size(); ++i) {
+            PressTab();
+            visited.push_back(::GetFocus());
+        }
+        std::vector<int> seen = groups(visited);
+        const std::vector<int> wanted = groups(stops);
+        seen.resize(wanted.size());
+        EXPECT_EQ(seen, wanted);
+        m_window.reset();
+    }
+    EXPECT_EQ(StyleOf(::GetDlgItem(m_dialog, id::kCourseLetterField)) & WS_TABSTOP, 0U);
+}
+
+// The big course letter cannot be changed: a click or a double click gives it
+// neither the focus nor a selected look.
+TEST_F(CourseDialogUiTest, TheCourseLetterTakesNoFocusAndShowsNoSelection) {
+    Open("B");
+    HWND letter = Control(id::kCourseLetterField);
+    ::SetFocus(Control(id::kCancelButton));
+    RECT client{};
+    ::GetClientRect(letter, &client);
+    const LPARAM middle = MAKELPARAM(client.right / 2, client.bottom / 2);
+    for (const UINT message :
+         std::array<UINT, 4>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP}) {
+        ::SendMessageW(letter, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, middle);
+    }
+    Pump();
+    EXPECT_NE(::GetFocus(), letter);
+    DWORD start = 0;
+    DWORD end = 0;
+    ::SendMessageW(letter, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, end) << "the letter shows as selected text";
+}
+
+// The read-only path boxes keep their tab stops (a long list of files scrolls with
+// the keys); reached with Tab, a box shows its focus with its whole text selected
+// (Ctrl+C copies the paths).
+TEST_F(CourseDialogUiTest, AReadOnlyPathBoxShowsItsFocus) {
+    WriteFolderCourse();
+    Open();
+    ::SetFocus(Control(id::kTabControl));
+    PressTab();
+    ASSERT_EQ(::GetFocus(), Control(id::kSourceList));
+    DWORD start = 0;
+    DWORD end = 0;
+    ::SendMessageW(Control(id::kSourceList), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                   reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0U);
+    EXPECT_EQ(end, static_cast<DWORD>(::GetWindowTextLengthW(Control(id::kSourceList))));
+}
+
+// The tab control lies above the page's controls in the z-order (that is its place
+// in the tab order); painting itself alone, it must not paint over them.
+TEST_F(CourseDialogUiTest, TheTabControlPaintsAroundThePageControls) {
+    WriteFolderCourse();
+    Open();
+    for (const int page : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << "page " << page);
+        SelectPage(page);
+        ::RedrawWindow(m_dialog, nullptr, nullptr,
+                       static_cast<UINT>(RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW));
+        Pump();
+        HWND button = Control(page == 0 ? id::kSourceBrowse : id::kStartupCheck);
+        const RECT area = PlaceOf(button);
+        const std::vector<COLORREF> before = Pixels(area);
+
+        HWND tabs = Control(id::kTabControl);
+        ::InvalidateRect(tabs, nullptr, TRUE);
+        ::UpdateWindow(tabs);
+        Pump();
+        EXPECT_EQ(Pixels(area), before) << "the tab control painted over control " << ::GetDlgCtrlID(button);
+    }
 }
 
 }  // namespace

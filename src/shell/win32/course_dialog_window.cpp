@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "platform/win32/wide_text.h"
+#include "shell/win32/control_subclasses.h"
 #include "shell/win32/proc_barrier.h"
 #include "shell/win32/shell_pickers.h"
 #include "shell/win32/win32_ids.h"
@@ -263,11 +264,12 @@ INT_PTR CALLBACK CourseDialogWindow::DialogProc(HWND dialog, UINT message, WPARA
 void CourseDialogWindow::Initialise() {
     m_logic->Start();  // gives the letter its font, which the layout sizes the field for
     LayOut();
-    // The tab control lies under the page controls, so it never paints over them.
     HWND tabs = Control(ui::id::kTabControl);
-    ::SetWindowPos(tabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     m_pageColour = TabPageColour(tabs);
     m_pageBrush.Reset(::CreateSolidBrush(m_pageColour));
+    // The template's order is the tab order, so the tab control lies above its page.
+    PaintAroundLowerSiblings(tabs);
+    IgnoreMouse(Control(ui::id::kCourseLetterField));
 }
 
 std::vector<HWND> CourseDialogWindow::ChildrenInTemplateOrder() const {
