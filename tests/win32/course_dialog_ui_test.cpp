@@ -746,6 +746,52 @@ TEST_F(CourseDialogUiTest, TheTabControlPaintsAroundThePageControls) {
     }
 }
 
+// Moved to a monitor of another scale, the dialog manager scales the dialog and
+// gives every control the dialog's font. The letter keeps its own face at 50
+// points of the new scale, still fits its field, and each list keeps its height.
+TEST_F(CourseDialogUiTest, AScaleChangeKeepsTheLettersFontAndTheListsHeights) {
+    Open("E");
+    std::vector<std::pair<HWND, int>> lists;
+    for (const auto& [entry, window] : TableWithWindows()) {
+        if (entry->kind == ui::ControlKind::DropDownList) {
+            const RECT place = PlaceOf(window);
+            lists.emplace_back(window, static_cast<int>(place.bottom - place.top));
+        }
+    }
+    const int dpi = static_cast<int>(::GetDpiForWindow(m_dialog)) * 3 / 2;
+    RECT suggested{};
+    ::GetWindowRect(m_dialog, &suggested);
+    ::SendMessageW(m_dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    // What the dialog manager does once the dialog's procedure has seen the message.
+    const auto dialogFont = static_cast<WPARAM>(::SendMessageW(m_dialog, WM_GETFONT, 0, 0));
+    for (HWND child : ControlsInTemplateOrder()) {
+        ::SendMessageW(child, WM_SETFONT, dialogFont, TRUE);
+    }
+    Pump();
+
+    HWND letter = Control(id::kCourseLetterField);
+    auto* font = reinterpret_cast<HFONT>(::SendMessageW(letter, WM_GETFONT, 0, 0));
+    LOGFONTW chosen{};
+    ASSERT_NE(::GetObjectW(font, sizeof(chosen), &chosen), 0);
+    EXPECT_EQ(chosen.lfHeight, -::MulDiv(50, dpi, 72));
+    const std::string face = Utf8FromWide(chosen.lfFaceName);
+    EXPECT_TRUE(face.find("明朝") != std::string::npos || face.find("Mincho") != std::string::npos) << face;
+    HDC dc = ::GetDC(letter);
+    const HGDIOBJ old = ::SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(letter, dc);
+    RECT client{};
+    ::GetClientRect(letter, &client);
+    EXPECT_GE(client.bottom, metrics.tmHeight) << "the letter no longer fits its field";
+
+    for (const auto& [list, height] : lists) {
+        const RECT place = PlaceOf(list);
+        EXPECT_EQ(place.bottom - place.top, height) << "list " << ::GetDlgCtrlID(list);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

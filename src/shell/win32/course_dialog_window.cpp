@@ -262,6 +262,7 @@ INT_PTR CALLBACK CourseDialogWindow::DialogProc(HWND dialog, UINT message, WPARA
 }
 
 void CourseDialogWindow::Initialise() {
+    m_dpi = ::GetDpiForWindow(m_dialog);
     m_logic->Start();  // gives the letter its font, which the layout sizes the field for
     LayOut();
     HWND tabs = Control(ui::id::kTabControl);
@@ -353,12 +354,35 @@ void CourseDialogWindow::LayOut() {
     }
     CentreLetter(Control(field->id));
 
-    if (growDown > 0) {
+    // The template's size, as much higher as the letter's field grew; the dialog
+    // keeps its middle. Set, not added: a layout after a scale change finds the
+    // dialog already grown.
+    RECT wanted{0, 0, ui::kCourseDialogTemplate.width, ui::kCourseDialogTemplate.height};
+    ::MapDialogRect(m_dialog, &wanted);
+    wanted.bottom += growDown;
+    RECT client{};
+    ::GetClientRect(m_dialog, &client);
+    if (client.right != wanted.right || client.bottom != wanted.bottom) {
         RECT frame{};
         ::GetWindowRect(m_dialog, &frame);
-        ::SetWindowPos(m_dialog, nullptr, frame.left, frame.top - (growDown / 2), frame.right - frame.left,
-                       frame.bottom - frame.top + growDown, SWP_NOZORDER | SWP_NOACTIVATE);
+        const int width = frame.right - frame.left - client.right + wanted.right;
+        const int height = frame.bottom - frame.top - client.bottom + wanted.bottom;
+        ::SetWindowPos(m_dialog, nullptr, frame.left, frame.top - (height - (frame.bottom - frame.top)) / 2,
+                       width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
+}
+
+// After a scale change the dialog manager has given every control the dialog's
+// font: the letter gets its own again at the new scale, and the layout (the
+// letter's field, the lists' heights) is made anew for the dialog's new units.
+void CourseDialogWindow::ApplyScale() {
+    if (!m_letterFace.empty()) {
+        MakeLetterFont();
+    }
+    LayOut();
+    ShowProgramIcon();
+    ::RedrawWindow(m_dialog, nullptr, nullptr,
+                   static_cast<UINT>(RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME));
 }
 
 // The dialog's face, and the tab's page colour under the page: themed frames and
@@ -418,6 +442,15 @@ bool CourseDialogWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             return false;
         }
+        case WM_DPICHANGED:
+            // The dialog manager scales the dialog after this returns; then the
+            // letter's font and the layout are put back.
+            m_dpi = LOWORD(wParam);
+            ::PostMessageW(m_dialog, kCourseDialogScaled, 0, 0);
+            return false;
+        case kCourseDialogScaled:
+            ApplyScale();
+            return true;
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
             if (header->idFrom == static_cast<UINT_PTR>(ui::id::kTabControl) &&
@@ -490,12 +523,18 @@ void CourseDialogWindow::SetListSelection(int id, int index) {
 }
 
 void CourseDialogWindow::SetFont(int id, std::string_view face, int points) {
-    const std::wstring chosen = MinchoFace(WideFromUtf8(face));
-    const int dpi = static_cast<int>(::GetDpiForWindow(m_dialog));
-    m_letterFont.Reset(::CreateFontW(-::MulDiv(points, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_ROMAN, chosen.c_str()));
-    ::SendMessageW(Control(id), WM_SETFONT, reinterpret_cast<WPARAM>(m_letterFont.get()), TRUE);
+    m_letterId = id;
+    m_letterFace = MinchoFace(WideFromUtf8(face));
+    m_letterPoints = points;
+    MakeLetterFont();
+}
+
+void CourseDialogWindow::MakeLetterFont() {
+    m_letterFont.Reset(::CreateFontW(-::MulDiv(m_letterPoints, static_cast<int>(m_dpi), 72), 0, 0, 0,
+                                     FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_ROMAN,
+                                     m_letterFace.c_str()));
+    ::SendMessageW(Control(m_letterId), WM_SETFONT, reinterpret_cast<WPARAM>(m_letterFont.get()), TRUE);
 }
 
 void CourseDialogWindow::AddTab(std::string_view title) {
@@ -516,8 +555,9 @@ void CourseDialogWindow::ShowProgramIcon() {
         return UniqueIcon(static_cast<HICON>(::LoadImageW(m_instance, MAKEINTRESOURCEW(kProgramIcon),
                                                           IMAGE_ICON, width, height, LR_DEFAULTCOLOR)));
     };
-    m_bigIcon = load(::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON));
-    m_smallIcon = load(::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON));
+    m_bigIcon = load(::GetSystemMetricsForDpi(SM_CXICON, m_dpi), ::GetSystemMetricsForDpi(SM_CYICON, m_dpi));
+    m_smallIcon =
+        load(::GetSystemMetricsForDpi(SM_CXSMICON, m_dpi), ::GetSystemMetricsForDpi(SM_CYSMICON, m_dpi));
     ::SendMessageW(m_dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon.get()));
     ::SendMessageW(m_dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.get()));
 }

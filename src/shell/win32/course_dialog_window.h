@@ -68,6 +68,8 @@ private:
     bool Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Initialise();
     void LayOut();
+    void ApplyScale();
+    void MakeLetterFont();
     void CentreLetter(HWND field) const;
     void PaintBackground(HDC dc) const;
     RECT TabPageArea() const;
@@ -82,6 +84,10 @@ private:
     HWND* m_windowSlot = nullptr;
     UniqueWindow m_modeless;  // the dialog made by Open()
     std::optional<int> m_result;
+    UINT m_dpi = USER_DEFAULT_SCREEN_DPI;
+    int m_letterId = 0;
+    std::wstring m_letterFace;  // the installed face chosen for the letter
+    int m_letterPoints = 0;
     UniqueFont m_letterFont;
     std::vector<HWND> m_onTabPage;  // the page controls that paint a background of their own
     COLORREF m_pageColour = 0;

@@ -70,6 +70,9 @@ inline constexpr UINT kTrayCallbackMessage = WM_USER + 100;
 // its tray icon again.
 inline constexpr const wchar_t* kShowTrayIconMessage = L"Harukopier.ShowTrayIcon";
 
+// Posted by the course dialog to itself once the dialog manager has scaled it.
+inline constexpr UINT kCourseDialogScaled = WM_APP + 1;
+
 // The version item that the main window appends to its system menu.
 inline constexpr UINT kSystemMenuVersionItem = 16;
 
