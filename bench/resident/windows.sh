@@ -7,7 +7,7 @@
 # peak working set is the process's VmHWM. Wine's own server and desktop
 # process serve both and are shown apart.
 # Goals: CPU within 2x of the minimal program and under 0.1% of one core; peak
-# working set within 5 MiB of it.
+# working set within 3 MiB of it.
 # usage: windows.sh <Harukopier.exe> [<settings file>]  (default: seven active
 # courses backing up a small folder of a temporary folder, nothing due)
 set -euo pipefail
@@ -110,9 +110,9 @@ awk -v seconds="$seconds" -v copies="$copies" '
       printf "  CPU ratio Harukopier / minimal tray: %.2f (goal <= 2): %s\n", ratio, ratio <= 2 ? "met" : "MISSED"
     else
       printf "  CPU ratio Harukopier / minimal tray: undefined, the minimal tray used no measurable CPU (goal <= 2): %s\n", cpu["program"] < 0.01 ? "met" : "MISSED"
-    printf "  peak working set: %.1f MiB above the minimal tray program (goal <= 5 MiB): %s\n", above, above <= 5 ? "met" : "MISSED"
+    printf "  peak working set: %.1f MiB above the minimal tray program (goal <= 3 MiB): %s\n", above, above <= 3 ? "met" : "MISSED"
     if (copies > 0) printf "  %d copy folder(s) made: something was due (the run is not resident cost)\n", copies
-    exit (share < 0.1 && above <= 5 && copies == 0) ? 0 : 1
+    exit (share < 0.1 && above <= 3 && copies == 0) ? 0 : 1
   }
   function row(label, key) {
     if (key in cpu) printf "  %-22s %8.3f s CPU  %7.4f%% of a core  peak %6.1f MiB\n", label, cpu[key], 100 * cpu[key] / seconds, rss[key]

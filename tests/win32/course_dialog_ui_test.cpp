@@ -19,8 +19,8 @@
 #include "platform/calendar.h"
 #include "platform/win32/wide_text.h"
 #include "settings/profile_store.h"
+#include "shell/win32/com_library.h"
 #include "shell/win32/course_dialog_window.h"
-#include "shell/win32/gui_handles.h"
 #include "ui/course_dialog/control_ids.h"
 #include "ui/course_dialog/control_table.h"
 

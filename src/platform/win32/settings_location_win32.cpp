@@ -1,6 +1,5 @@
 #include <windows.h>
 
-#include <knownfolders.h>
 #include <shlobj.h>
 
 #include <optional>
@@ -19,21 +18,17 @@ namespace {
 
 constexpr const char* kDefaultProgramName = "Harukopier";
 
-struct CoTaskText {
-    wchar_t* text = nullptr;
-    CoTaskText() = default;
-    CoTaskText(const CoTaskText&) = delete;
-    CoTaskText& operator=(const CoTaskText&) = delete;
-    ~CoTaskText() { ::CoTaskMemFree(text); }
-};
-
-Result<fs::path> KnownFolder(REFKNOWNFOLDERID id, const char* what) {
-    CoTaskText path;
-    const HRESULT result = ::SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path.text);
-    if (FAILED(result) || path.text == nullptr) {
+// The shell's folder of the CSIDL, made when missing. SHGetFolderPathW rather than
+// SHGetKnownFolderPath: the latter hands out COM memory, and loading COM for it
+// alone costs a resident program about a megabyte for its whole life.
+Result<fs::path> ShellFolder(int csidl, const char* what) {
+    wchar_t path[MAX_PATH] = {};
+    const HRESULT result =
+        ::SHGetFolderPathW(nullptr, csidl | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path);
+    if (FAILED(result)) {
         return OsErrorFromCode(static_cast<int>(HRESULT_CODE(result)), "find folder", what);
     }
-    return fs::path(path.text);
+    return fs::path(path);
 }
 
 std::optional<fs::path> WindowsFolder() {
@@ -50,7 +45,7 @@ std::optional<fs::path> WindowsFolder() {
 // that one is preferred.
 std::optional<fs::path> LegacySettingsFile(const std::wstring& fileName) {
     std::error_code ec;
-    if (auto local = KnownFolder(FOLDERID_LocalAppData, "LocalAppData")) {
+    if (auto local = ShellFolder(CSIDL_LOCAL_APPDATA, "LocalAppData")) {
         if (auto windows = WindowsFolder()) {
             const fs::path virtualStore =
                 local.value() / L"VirtualStore" / windows->relative_path() / fileName;
@@ -88,7 +83,7 @@ std::string ProgramName() {
 }
 
 Result<SettingsLocation> LocateSettings(std::string_view programName) {
-    auto appData = KnownFolder(FOLDERID_RoamingAppData, "RoamingAppData");
+    auto appData = ShellFolder(CSIDL_APPDATA, "RoamingAppData");
     if (!appData) {
         return appData.error();
     }

@@ -105,7 +105,9 @@ void HiddenWindow::AddSystemMenuItem() {
 INT_PTR CALLBACK HiddenWindow::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         ::SetWindowLongPtrW(window, DWLP_USER, lParam);
-        return TRUE;
+        // No focus for a window that is never shown (the input method would be
+        // set up for it, with COM, for the program's whole life).
+        return FALSE;
     }
     auto* self = reinterpret_cast<HiddenWindow*>(::GetWindowLongPtrW(window, DWLP_USER));
     if (self == nullptr) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/win32/wide_text.h"
+#include "shell/win32/com_library.h"
 #include "shell/win32/win32_ids.h"
 
 namespace harukopier::shell::win32 {

@@ -3,7 +3,7 @@
 #include <shobjidl.h>
 
 #include "platform/win32/wide_text.h"
-#include "shell/win32/gui_handles.h"
+#include "shell/win32/com_library.h"
 
 namespace harukopier::shell::win32 {
 
@@ -14,8 +14,8 @@ namespace {
 
 // A picker with its title and options; empty when the shell cannot make one.
 bool MakePicker(ComPtr<IFileOpenDialog>& picker, std::string_view title, FILEOPENDIALOGOPTIONS extra) {
-    if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
-                                  reinterpret_cast<void**>(picker.Receive())))) {
+    if (FAILED(CreateComInstance(CLSID_FileOpenDialog, IID_IFileOpenDialog,
+                                 reinterpret_cast<void**>(picker.Receive())))) {
         return false;
     }
     FILEOPENDIALOGOPTIONS options = 0;
