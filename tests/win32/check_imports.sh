@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The Windows program links statically: every DLL it imports is a part of Windows.
+# Further arguments name DLLs it must not import at all: they are loaded when
+# first used, so that the program waiting in the tray does not carry them.
 set -euo pipefail
 objdump="$1"
 exe="$2"
+shift 2
 mapfile -t dlls < <("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')
 if [ "${#dlls[@]}" -eq 0 ]; then
   echo "no import table found in $exe"
@@ -15,6 +18,12 @@ for dll in "${dlls[@]}"; do
     echo "not a system DLL: $dll"
     bad=1
   fi
+  for late in "$@"; do
+    if [ "$dll" = "$late.dll" ]; then
+      echo "imported at start-up, though loaded when used: $dll"
+      bad=1
+    fi
+  done
 done
 echo "imports: ${dlls[*]}"
 exit "$bad"
