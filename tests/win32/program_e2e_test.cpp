@@ -511,6 +511,34 @@ TEST_F(ProgramTest, TheTaskbarAndASecondStartBringTheIconBack) {
     CloseInOrder(first);
 }
 
+// The notification area sits at the bottom of the screen: the menu opens upward
+// from the pointer there, so that it covers neither the icon nor lies under the
+// pointer (where the right button's release would choose an item); high on the
+// screen it opens downward.
+TEST_F(ProgramTest, TheTrayMenuOpensAwayFromTheScreensNearestEdge) {
+    Program program;
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(WaitUntil([&] { return program.MainWindow() != nullptr; }));
+    const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    for (const int y : {screenHeight - 10, 40}) {
+        SCOPED_TRACE(::testing::Message() << "pointer at y " << y);
+        ASSERT_TRUE(::SetCursorPos(300, y));
+        ASSERT_TRUE(::PostMessageW(program.MainWindow(), WM_USER + 100, 0, MAKELPARAM(WM_RBUTTONDOWN, 123)));
+        ASSERT_TRUE(WaitUntil([&] { return program.MenuWindow() != nullptr; })) << "no popup menu";
+        std::this_thread::sleep_for(500ms);  // shown and placed
+        RECT menu{};
+        ::GetWindowRect(program.MenuWindow(), &menu);
+        if (y > screenHeight / 2) {
+            EXPECT_LE(menu.bottom, y + 1) << "the menu reaches below the pointer";
+        } else {
+            EXPECT_GE(menu.top, y - 1) << "the menu reaches above the pointer";
+        }
+        ::PostMessageW(program.MenuWindow(), WM_KEYDOWN, VK_ESCAPE, 0);
+        ASSERT_TRUE(WaitUntil([&] { return program.MenuWindow() == nullptr; }));
+    }
+    CloseInOrder(program);
+}
+
 // Keyboard users reach the menu: the context-menu request of NOTIFYICON_VERSION_4
 // (Shift+F10, the menu key) and Enter on the icon open it.
 TEST_F(ProgramTest, TheKeyboardOpensTheTrayMenu) {

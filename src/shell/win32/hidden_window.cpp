@@ -281,10 +281,18 @@ int HiddenWindow::ShowPopupMenu(std::span<const app::MenuItem> items) {
     ::GetCursorPos(&at);
     // Without the foreground the menu would not close when the user clicks elsewhere.
     ::SetForegroundWindow(owner);
-    const UINT align = ::GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0 ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
+    const UINT across = ::GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0 ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
+    // Upward from a pointer in the lower half of its screen (a taskbar's notification
+    // area), downward from one in the upper half: the menu covers neither the icon
+    // nor the pointer, where the right button's release would choose an item.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ::GetMonitorInfoW(::MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &monitor);
+    const UINT down =
+        at.y > (monitor.rcMonitor.top + monitor.rcMonitor.bottom) / 2 ? TPM_BOTTOMALIGN : TPM_TOPALIGN;
     m_menuOpen = true;
-    const BOOL chosen = ::TrackPopupMenuEx(popup, align | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
-                                           at.x, at.y, owner, nullptr);
+    const BOOL chosen = ::TrackPopupMenuEx(
+        popup, across | down | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, owner, nullptr);
     m_menuOpen = false;
     ::PostMessageW(owner, WM_NULL, 0, 0);
     return static_cast<int>(chosen);
