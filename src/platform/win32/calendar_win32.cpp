@@ -135,8 +135,8 @@ std::optional<std::tm> LocalTimeOf(TimeValue moment) {
         return std::nullopt;
     }
     const std::int64_t days = DaysFromCivil(local.wYear, local.wMonth, local.wDay);
-    const std::int64_t wallClock =
-        days * kSecondsPerDay + local.wHour * 3600 + local.wMinute * 60 + local.wSecond;
+    const std::int64_t wallClock = days * kSecondsPerDay + static_cast<std::int64_t>(local.wHour) * 3600 +
+                                   static_cast<std::int64_t>(local.wMinute) * 60 + local.wSecond;
     std::tm fields{};
     fields.tm_year = local.wYear - 1900;
     fields.tm_mon = local.wMonth - 1;

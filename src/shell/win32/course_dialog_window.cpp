@@ -191,7 +191,7 @@ void LoadCommonControls() {
         const INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_TAB_CLASSES | ICC_STANDARD_CLASSES};
         return init != nullptr && init(&controls) != FALSE;
     }();
-    (void)loaded;  // without it, the dialog cannot be made, and Exec says so
+    (void)loaded;  // without it the dialog cannot be made: Exec reports -1, and its caller says so
 }
 
 }  // namespace

@@ -146,8 +146,8 @@ bool HiddenWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return m_events != nullptr && m_events->OnCommand(LOWORD(wParam));
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0U) == SC_CLOSE) {
-                return true;  // Alt+F4 to the hidden window: only 終了 or a close from outside ends the
-                              // program
+                // Alt+F4 to the hidden window: only 終了 or a close from outside ends the program.
+                return true;
             }
             return IsVersionItem(wParam) && m_events != nullptr && m_events->OnCommand(app::kCommandAbout);
         case WM_CLOSE:

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/result.h"
 #include "platform/win32/wide_text.h"
 #include "settings/profile_store.h"
 #include "shell/win32/course_dialog_window.h"
@@ -67,7 +68,13 @@ void Win32ModalWindows::RunCourseDialog(char courseLetter, app::ModalBoxWatch& w
     } registration{m_open, courseLetter};
     m_open[courseLetter] = nullptr;
     dialog.ReportWindowTo(&m_open[courseLetter]);
-    dialog.Exec(m_owner());
+    HWND owner = m_owner();
+    if (dialog.Exec(owner) == -1) {
+        // Without the common controls (or memory) the dialog cannot be made: say so.
+        const platform::OsError error = platform::LastOsError("open", std::string(1, courseLetter));
+        ShowMessageBoxOver(owner, {m_caption, "コースの設定画面を開けませんでした。\n" + error.Describe(),
+                                   ui::BoxButtons::Ok, ui::BoxIcon::Stop});
+    }
 }
 
 void Win32ModalWindows::RaiseCourseDialog(char courseLetter) {

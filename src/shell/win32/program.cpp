@@ -6,7 +6,6 @@
 #include "backup/run_log.h"
 #include "platform/clock.h"
 #include "platform/settings_location.h"
-#include "shell/win32/gui_handles.h"
 #include "shell/win32/hidden_window.h"
 #include "shell/win32/modal_windows.h"
 #include "shell/win32/proc_barrier.h"
