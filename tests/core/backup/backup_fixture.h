@@ -57,6 +57,9 @@ inline constexpr int kFileNotFound = 2;     // ERROR_FILE_NOT_FOUND
 inline constexpr int kPathNotFound = 3;     // ERROR_PATH_NOT_FOUND
 inline constexpr int kAccessDenied = 5;     // ERROR_ACCESS_DENIED
 inline constexpr int kLocked = 32;          // ERROR_SHARING_VIOLATION
+inline constexpr int kIoError = 1117;       // ERROR_IO_DEVICE
+inline constexpr int kFileTooLarge = 223;   // ERROR_FILE_TOO_LARGE
+inline constexpr int kInvalidName = 123;    // ERROR_INVALID_NAME
 #else
 inline constexpr int kDiskFull = 28;        // ENOSPC
 inline constexpr int kQuotaFull = 122;      // EDQUOT
@@ -65,6 +68,9 @@ inline constexpr int kFileNotFound = 2;     // ENOENT
 inline constexpr int kPathNotFound = 2;     // ENOENT
 inline constexpr int kAccessDenied = 13;    // EACCES
 inline constexpr int kLocked = 11;          // EAGAIN, as a file lock refuses
+inline constexpr int kIoError = 5;          // EIO
+inline constexpr int kFileTooLarge = 27;    // EFBIG
+inline constexpr int kInvalidName = 22;     // EINVAL
 #endif
 }  // namespace os_code
 
