@@ -122,6 +122,7 @@ private:
     std::filesystem::path m_stateFile;
     bool m_limitOn = false;
     std::string m_destination;  // without trailing separators
+    TimeValue m_moment = 0;     // the tick time that names the copy folder
     std::string m_source;       // the stored source value
     SourcePlan m_plan;
     // The folders that hold the source, as found before the copy: a drive
@@ -156,7 +157,9 @@ std::optional<RunReport> BackupRun::Prepare(const std::string& source) {
                       "バックアップ先 " + Quoted(stored) + " がフォルダーの完全なパスではありません");
     }
     m_destination = WithoutTrailingSeparators(stored);
-    if (!CopyFolderName(m_letter, m_context.now)) {
+    // Fixed now: ticks handled during the run set the tick time anew.
+    m_moment = m_context.now;
+    if (!CopyFolderName(m_letter, m_moment)) {
         return Refuse(RunResult::CopyFolderFailed,
                       "時刻 " + std::to_string(m_context.now) + " からコピーフォルダーの名前を作れません");
     }
@@ -238,7 +241,7 @@ RunReport BackupRun::Run() {
         return *refused;
     }
 
-    auto made = MakeFreshCopyFolder(destination.value(), m_letter, m_context.now);
+    auto made = MakeFreshCopyFolder(destination.value(), m_letter, m_moment);
     if (!made) {
         m_tally.Fail(made.error());
         return Refuse(RunResult::CopyFolderFailed, "コピーフォルダーを作れません");
@@ -263,9 +266,10 @@ RunReport BackupRun::Run() {
         return Abandon(RunResult::SourceLost, fresh,
                        "コピーの途中でバックアップ元が見つからなくなったか、別のものに替わりました");
     }
-    // Entries the destination refuses are no loss (no copy there could hold
-    // them); anything else that left the copy empty is.
-    if (m_tally.filesCopied() == 0 && m_tally.failures() > m_tally.refused()) {
+    // A copy of which nothing could be read from the source must not take the
+    // place of a good one. Entries the destination refuses are no loss (no
+    // copy there could hold them).
+    if (m_tally.filesFromSource() == 0 && m_tally.failures() > m_tally.refused()) {
         return Abandon(RunResult::CopyIncomplete, fresh, "バックアップ元から一つもコピーできませんでした");
     }
     // On the disk before it takes a copy folder's name: only then may older

@@ -292,7 +292,7 @@ bool PlanCopier::KeepEarlierFile(Level& level, const PlannedEntry& entry, const 
     const std::uint64_t size = earlier.value().size;
     const auto linked = platform::LinkBetween(level.earlier, entry.name, level.target, entry.name);
     if (linked) {
-        m_tally.Linked(size);
+        m_tally.PlacedEarlier(size, true);
         m_tally.KeptEarlier(path);
         return true;
     }
@@ -300,7 +300,7 @@ bool PlanCopier::KeepEarlierFile(Level& level, const PlannedEntry& entry, const 
     options.links = platform::SourceLinks::Refuse;
     const auto copied = platform::CopyFileBetween(level.earlier, entry.name, level.target, entry.name, options);
     if (copied) {
-        m_tally.Copied(size);
+        m_tally.PlacedEarlier(size, false);
         m_tally.KeptEarlier(path);
         return true;
     }
@@ -350,10 +350,10 @@ void PlanCopier::CarryOverEarlierFolder(const std::string& earlierFolder, const 
                 }
             } else if (entry.kind == EntryKind::File) {
                 if (platform::LinkBetween(from.value(), entry.name, to.value(), entry.name)) {
-                    m_tally.Linked(entry.facts.size);
+                    m_tally.PlacedEarlier(entry.facts.size, true);
                 } else if (auto copied =
                                platform::CopyFileBetween(from.value(), entry.name, to.value(), entry.name, m_options)) {
-                    m_tally.Copied(entry.facts.size);
+                    m_tally.PlacedEarlier(entry.facts.size, false);
                 } else if (copied.error().path == to.value().PathOf(entry.name)) {
                     TargetFailed(to.value(), entry.name, copied.error());
                 } else {
@@ -361,7 +361,7 @@ void PlanCopier::CarryOverEarlierFolder(const std::string& earlierFolder, const 
                 }
             } else if (entry.kind == EntryKind::Link) {
                 if (platform::RecreateLinkBetween(from.value(), entry.name, to.value(), entry.name)) {
-                    m_tally.Copied();
+                    m_tally.PlacedEarlier(0, false);
                 }
             }
         }

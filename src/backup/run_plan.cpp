@@ -190,6 +190,11 @@ RunPlan PlanRun(const SourcePlan& source, const std::string& destination, const 
         plan.listed = true;
         planner.AddListedFiles(source.listPaths, earlierRoot.valid() ? &earlierRoot : nullptr);
     }
+    if (source.copyFolder && !source.folderInfo) {
+        // Both kinds asked for (a hand-edited file) and the folder not found.
+        tally.Fail(platform::OsError{0, "フォルダーとして見つからないため、コピーしませんでした",
+                                     "バックアップ元の確認", source.folder});
+    }
     if (source.copyFolder && source.folderInfo && !plan.stopped) {
         const SourceScope scope = SourceScope::For(source.folder, destination);
         // The root's own time counts, unless the run itself changes it (it

@@ -49,6 +49,16 @@ public:
         ++m_refused;
         m_log.Line(m_course + ": " + RunLog::FailureText(error) + "。" + std::string(why));
     }
+    // A file of the newest earlier copy placed in the copy for a source entry
+    // that could not be read.
+    void PlacedEarlier(std::uint64_t bytes, bool linked) {
+        if (linked) {
+            Linked(bytes);
+        } else {
+            Copied(bytes);
+        }
+        ++m_filesFromEarlier;
+    }
     // An entry that could not be read, of which the copy holds the version of
     // the newest earlier copy (`files` files of it, for a folder).
     void KeptEarlier(std::string_view path, int files = 1) {
@@ -79,6 +89,8 @@ public:
 
     int filesCopied() const { return m_filesCopied; }
     int filesLinked() const { return m_filesLinked; }
+    // Files placed from the source itself (not kept from the earlier copy).
+    int filesFromSource() const { return m_filesCopied - m_filesFromEarlier; }
     std::uint64_t bytesCopied() const { return m_bytesCopied; }
     std::uint64_t bytesLinked() const { return m_bytesLinked; }
     int failures() const { return m_failures; }
@@ -96,6 +108,7 @@ private:
     std::string m_course;
     int m_filesCopied = 0;
     int m_filesLinked = 0;
+    int m_filesFromEarlier = 0;
     std::uint64_t m_bytesCopied = 0;
     std::uint64_t m_bytesLinked = 0;
     int m_failures = 0;

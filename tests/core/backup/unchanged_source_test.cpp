@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/course_state.h"
 #include "backup_fixture.h"
 #include "child_process.h"
 #include "platform/path_text.h"
@@ -52,8 +53,13 @@ protected:
     }
 
     fs::path CopyOf(const RunReport& report) const { return platform::PathFromUtf8(report.copyFolder); }
+    // The entries the course keeps to try again, one per line.
     std::string Unreadable() const {
-        return store->GetString("KobexProf A", settings::key::kUnreadable, "<absent>");
+        std::string list;
+        for (const auto& path : ReadCourseState(CourseStateFile(SettingsFile(), 'A')).unreadable) {
+            list += (list.empty() ? "" : "\n") + path;
+        }
+        return list;
     }
 
     const platform::TimeValue start;
@@ -68,6 +74,9 @@ TEST_F(UnchangedSourceTest, AnEditDuringTheCopyIsBackedUpByTheNextScheduledRun) 
     pump.OnEvent([&](int) {
         if (!edited.empty()) {
             return;
+        }
+        if (CopyFolders("dst").empty()) {
+            return;  // still planning
         }
         const std::string copyFolder = CopyFolders("dst").front();
         const bool aCopied = fs::exists(dir / "dst" / copyFolder / "a.txt");
