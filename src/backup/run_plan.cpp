@@ -200,7 +200,8 @@ RunPlan PlanRun(const SourcePlan& source, const std::string& destination, const 
         // The root's own time counts, unless the run itself changes it (it
         // holds the destination).
         if (!scope.destinationIsRoot()) {
-            tally.Observe(std::max(source.folderInfo->lastWrite, source.folderInfo->lastChange));
+            tally.Observe(source.folderInfo->lastWrite);
+            tally.Observe(source.folderInfo->lastChange);
         }
         plan.folders[0].source = source.folder;
         planner.WalkFolders(scope);

@@ -83,8 +83,12 @@ public:
         }
         m_newest = m_newest ? std::max(*m_newest, changed) : changed;
     }
-    // The later of an entry's last write and last change.
-    void Observe(const platform::FileFacts& facts) { Observe(std::max(facts.lastWrite, facts.lastChange)); }
+    // An entry's last write and its last change, each on its own (the change
+    // time may come from another clock, a file server's, and lie ahead).
+    void Observe(const platform::FileFacts& facts) {
+        Observe(facts.lastWrite);
+        Observe(facts.lastChange);
+    }
     void Unreadable(std::string path) { m_unreadable.push_back(std::move(path)); }
 
     int filesCopied() const { return m_filesCopied; }

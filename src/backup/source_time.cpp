@@ -30,7 +30,7 @@ public:
 
     bool InWindow(TimeValue dated) const { return m_test.since <= dated && dated <= m_test.now; }
     bool InWindow(TimeValue lastWrite, TimeValue lastChange) const {
-        return InWindow(std::max(lastWrite, lastChange));
+        return InWindow(lastWrite) || InWindow(lastChange);
     }
 
     // A folder's own time counts unless the program itself changes it.

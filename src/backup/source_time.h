@@ -6,11 +6,11 @@
 // older than T0, plus one second; T0 when it saw none. So R <= T0, and an entry
 // written at any moment during or after the run is dated R or later.
 //
-// An entry's date is the later of its last write and its last change (st_ctime,
+// An entry has two dates, its last write and its last change (st_ctime,
 // ChangeTime): a file replaced by an older version, or whose rights changed,
-// is dated when that happened. The source counts as changed since R when an
-// entry in scope is dated from R up to the clock now (an entry dated after now
-// is no change until its time has come), when the clock stands before R (it
+// shows the change in the second. The source counts as changed since R when
+// either date of an entry in scope lies from R up to the clock now (a date
+// after now is no change until its time has come), when the clock stands before R (it
 // was set back), or when a file that the last run could not read can now be
 // read. The caller also counts it changed when the source or destination is
 // not the one R was taken from, or the destination holds no copy of the course.
