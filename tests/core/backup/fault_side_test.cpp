@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -126,15 +127,21 @@ INSTANTIATE_TEST_SUITE_P(
 // volumes report a refused name as "not found" too, but the folder is gone.
 TEST_F(FaultSideTest, ACopyFolderThatVanishesLeavesTheCopyIncomplete) {
     FaultTable faults({});
+    bool removed = false;
     faults.Watch([&](FileStep step, std::string_view path) {
-        if (step == FileStep::WriteTarget && path.ends_with("z.txt")) {
-            fs::remove_all(dir / "dst" / (std::string(kNewCopy) + ".partial"));
+        if (step == FileStep::WriteTarget && path.ends_with("z.txt") && !removed) {
+            std::error_code ec;
+            fs::remove_all(dir / "dst" / (std::string(kNewCopy) + ".partial"), ec);
+            removed = !fs::exists(dir / "dst" / (std::string(kNewCopy) + ".partial"));
         }
     });
     RunReport report;
     {
         const platform::ScopedFaultInjector injected(faults);
         report = Run();
+    }
+    if (!removed) {
+        GTEST_SKIP() << "this system keeps a folder that the program holds open";
     }
     EXPECT_EQ(report.result, RunResult::CopyIncomplete) << LogText();
     EXPECT_THAT(CopyFolders("dst"), ElementsAre(kGoodCopy));
