@@ -149,7 +149,7 @@ bool PlanCopier::OpenLevel(Level& level) {
                 m_tally.Fail(source.error());
                 CarryOverEarlierFolder(level.earlier.path(), level.target, planned.source);
             } else {
-                NoteIfUnreadable(planned.source, m_tally);
+                m_tally.Unreadable(planned.source);
                 m_tally.Fail(source.error());
             }
             return false;
@@ -271,7 +271,7 @@ void PlanCopier::Unreadable(Level& level, const PlannedEntry& entry, const std::
     const bool elsewhere = platform::IsDataElsewhere(error);
     if (!elsewhere) {
         m_tally.Fail(error);
-        NoteIfUnreadable(path, m_tally);
+        m_tally.Unreadable(path);
     }
     if (entry.inEarlier && level.earlier.valid() && KeepEarlierFile(level, entry, path)) {
         return;

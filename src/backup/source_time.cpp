@@ -170,12 +170,6 @@ bool SourceChanged(const SourcePlan& plan, std::string_view destination, const C
            walk.FolderSourceChanged(plan.folder, SourceScope::For(plan.folder, destination));
 }
 
-void NoteIfUnreadable(std::string_view path, RunTally& tally) {
-    if (!platform::CheckReadable(path)) {
-        tally.Unreadable(std::string(path));
-    }
-}
-
 std::string SourceDigest(const SourcePlan& plan, std::string_view source, std::string_view destination) {
     return Digest({plan.copyList ? "1" : "0", plan.copyFolder ? "1" : "0", source, destination});
 }

@@ -47,10 +47,6 @@ struct ChangeTest {
 // Walks the source until the first change; true when one is found.
 bool SourceChanged(const SourcePlan& plan, std::string_view destination, const ChangeTest& test);
 
-// Remembers `path` as unreadable when it cannot be opened for reading now
-// (after its copy failed): a failure on the destination side is not the source's.
-void NoteIfUnreadable(std::string_view path, RunTally& tally);
-
 // What the recorded time belongs to, in a few characters: the source kind,
 // the source value and the destination folder.
 std::string SourceDigest(const SourcePlan& plan, std::string_view source, std::string_view destination);
