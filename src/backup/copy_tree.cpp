@@ -405,6 +405,7 @@ void CopyPlanned(const RunPlan& plan, const OpenFolder& copyFolder, const Earlie
                  bool flushEachFile, RunPacer& pacer, RunTally& tally) {
     PlanCopier copier(plan, earlier, flushEachFile, pacer, tally);
     copier.Copy(copyFolder);
+    pacer.Done();
 }
 
 }  // namespace harukopier::backup

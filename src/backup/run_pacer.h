@@ -33,6 +33,8 @@ public:
         return !stopRequested();
     }
     bool stopRequested() const { return m_context.stopRequested; }
+    // The copy is done: the listener hears the totals.
+    void Done() const { Report(0); }
 
 private:
     static constexpr std::chrono::milliseconds kEventEvery{100};
