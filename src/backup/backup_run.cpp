@@ -123,7 +123,8 @@ private:
     bool m_limitOn = false;
     std::string m_destination;  // without trailing separators
     TimeValue m_moment = 0;     // the tick time that names the copy folder
-    std::string m_source;       // the stored source value
+    std::chrono::milliseconds m_flushTime{0};
+    std::string m_source;  // the stored source value
     SourcePlan m_plan;
     // The folders that hold the source, as found before the copy: a drive
     // pulled or a share dropped during the copy shows as another or none.
@@ -140,6 +141,7 @@ RunReport BackupRun::Report(RunResult result, const std::string& copyFolder) con
     report.failures = m_tally.failures();
     report.refusedEntries = m_tally.refused();
     report.earlierVersionsKept = m_tally.earlierKept();
+    report.flushTime = m_flushTime;
     return report;
 }
 
@@ -196,7 +198,8 @@ std::optional<RunReport> BackupRun::Prepare(const std::string& source) {
 }
 
 bool BackupRun::Unchanged(TimeValue recorded, const OwnFiles& own) {
-    if (m_store.GetString(m_section, key::kSourceDigest, "") != SourceDigest(m_plan, m_source, m_destination)) {
+    if (m_store.GetString(m_section, key::kSourceDigest, "") !=
+        SourceDigest(m_plan, m_source, m_destination)) {
         return false;  // the time was taken from another source or destination (or by an older version)
     }
     if (NewestCopyFolder(m_destination, m_letter, {}, m_tally).empty()) {
@@ -211,7 +214,8 @@ RunReport BackupRun::Run() {
     auto destination = platform::OpenFolder::Open(m_destination);
     if (!destination) {
         m_tally.Fail(destination.error());
-        return Refuse(RunResult::CopyFolderFailed, "バックアップ先 " + Quoted(m_destination) + " を開けません");
+        return Refuse(RunResult::CopyFolderFailed,
+                      "バックアップ先 " + Quoted(m_destination) + " を開けません");
     }
     // Leftovers of a run that was cut short go first: a large one would make
     // the copy seem not to fit.
@@ -255,12 +259,13 @@ RunReport BackupRun::Run() {
         return Report(RunResult::Stopped);
     }
     if (!earlier.folder.empty()) {
-        m_tally.log().Line(m_section + ": 前のコピーと共有したファイル " + std::to_string(m_tally.filesLinked()) +
-                           " 件、新たにコピーしたファイル " +
+        m_tally.log().Line(m_section + ": 前のコピーと共有したファイル " +
+                           std::to_string(m_tally.filesLinked()) + " 件、新たにコピーしたファイル " +
                            std::to_string(m_tally.filesCopied() - m_tally.filesLinked()) + " 件");
     }
     if (m_tally.destinationFailed()) {
-        return Abandon(RunResult::CopyIncomplete, fresh, "バックアップ先で失敗したため、コピーを途中でやめました");
+        return Abandon(RunResult::CopyIncomplete, fresh,
+                       "バックアップ先で失敗したため、コピーを途中でやめました");
     }
     if (!SourceStillThere()) {
         return Abandon(RunResult::SourceLost, fresh,
@@ -274,12 +279,16 @@ RunReport BackupRun::Run() {
     }
     // On the disk before it takes a copy folder's name: only then may older
     // copies go and the time be recorded.
+    const auto flushStarted = std::chrono::steady_clock::now();
     if (!flushEachFile) {
         if (auto flushed = platform::FlushVolume(fresh.partial); !flushed) {
             m_tally.FailAtDestination(flushed.error());
-            return Abandon(RunResult::CopyIncomplete, fresh, "バックアップ先のディスクに書き出せませんでした");
+            return Abandon(RunResult::CopyIncomplete, fresh,
+                           "バックアップ先のディスクに書き出せませんでした");
         }
     }
+    m_flushTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                        flushStarted);
     const std::string finalFolder = platform::JoinPath(m_destination, fresh.name);
     if (auto renamed = platform::RenameEntry(fresh.partial.path(), finalFolder); !renamed) {
         m_tally.Fail(renamed.error());
@@ -326,11 +335,13 @@ void BackupRun::Finish(const std::string& name, const EarlierCopy& earlier, cons
         SumUpCopies(m_destination, m_letter, nullptr, m_tally, state, false);
     }
     const std::string digest = SourceDigest(m_plan, m_source, m_destination);
-    if (auto recorded = RecordSourceState(m_store, m_section, m_tally, digest, m_stateFile, state); !recorded) {
+    if (auto recorded = RecordSourceState(m_store, m_section, m_tally, digest, m_stateFile, state);
+        !recorded) {
         m_tally.Fail(SettingsWriteFailure(recorded.error()));
         report.sourceTimeNotRecorded = true;
     }
-    const RunResult result = m_tally.failures() == 0 ? RunResult::Completed : RunResult::CompletedWithFailures;
+    const RunResult result =
+        m_tally.failures() == 0 ? RunResult::Completed : RunResult::CompletedWithFailures;
     const bool notRecorded = report.sourceTimeNotRecorded;
     const bool overCapacity = report.newestOverCapacity;
     report = Report(result, report.copyFolder);
@@ -353,16 +364,16 @@ std::optional<RunReport> BackupRun::RefuseUnlessItFits(const RunPlan& plan) {
     const auto free = platform::FreeSpaceOf(m_destination);
     if (!free) {
         // Some volumes cannot tell; the copy itself then finds out.
-        m_tally.log().Line(m_section + ": バックアップ先の空き容量を確かめられません（" + free.error().reason +
-                           "）。確かめずにコピーします");
+        m_tally.log().Line(m_section + ": バックアップ先の空き容量を確かめられません（" +
+                           free.error().reason + "）。確かめずにコピーします");
         return std::nullopt;
     }
     if (plan.bytesNew <= free.value()) {
         return std::nullopt;
     }
-    RunReport report =
-        Refuse(RunResult::NotEnoughSpace, "バックアップ先 " + Quoted(m_destination) + " の空き容量が足りません（必要 " +
-                                              SizeText(plan.bytesNew) + "、空き " + SizeText(free.value()) + "）");
+    RunReport report = Refuse(RunResult::NotEnoughSpace,
+                              "バックアップ先 " + Quoted(m_destination) + " の空き容量が足りません（必要 " +
+                                  SizeText(plan.bytesNew) + "、空き " + SizeText(free.value()) + "）");
     report.bytesNeeded = plan.bytesNew;
     report.bytesFree = free.value();
     return report;
@@ -387,14 +398,16 @@ RunReport BackupRun::Abandon(RunResult result, const FreshCopyFolder& fresh, con
     return Report(result);
 }
 
-// Elapsed time as seconds with two decimals ("12.34").
-std::string SecondsSince(std::chrono::steady_clock::time_point started) {
-    const auto centiseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-            .count() /
-        10;
+// A duration as seconds with two decimals ("12.34").
+std::string SecondsText(std::chrono::milliseconds duration) {
+    const auto centiseconds = duration.count() / 10;
     const auto fraction = centiseconds % 100;
     return std::to_string(centiseconds / 100) + (fraction < 10 ? ".0" : ".") + std::to_string(fraction);
+}
+
+std::string SecondsSince(std::chrono::steady_clock::time_point started) {
+    return SecondsText(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started));
 }
 
 const char* ResultText(RunResult result) {
@@ -491,9 +504,10 @@ RunReport BackupEngine::RunBackup(RunContext& context, const settings::Course& c
     run.NoteFreeSpace(report);
     if (Logged(report)) {
         m_log.Line(section + ": " + ResultText(report.result) + "、コピーフォルダー " +
-                   (report.copyFolder.empty() ? std::string("なし") : report.copyFolder) + "、コピーしたファイル " +
-                   std::to_string(report.filesCopied) + " 件、失敗 " + std::to_string(report.failures) +
-                   " 件、所要 " + SecondsSince(started) + " 秒");
+                   (report.copyFolder.empty() ? std::string("なし") : report.copyFolder) +
+                   "、コピーしたファイル " + std::to_string(report.filesCopied) + " 件、失敗 " +
+                   std::to_string(report.failures) + " 件、所要 " + SecondsSince(started) +
+                   " 秒（うちディスクへの書き出し " + SecondsText(report.flushTime) + " 秒）");
     }
     return report;
 }

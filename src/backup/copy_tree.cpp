@@ -167,16 +167,16 @@ void PlanCopier::CopyEntry(Level& level, const PlannedEntry& entry) {
             break;
         case EntryKind::Folder:
             // Only a listed path comes here: a subfolder is made by Copy.
-            m_tally.Fail(
-                OsError{0, "ファイルのはずがフォルダーのため、コピーしませんでした", "コピー", entry.listedPath});
+            m_tally.Fail(OsError{0, "ファイルのはずがフォルダーのため、コピーしませんでした", "コピー",
+                                 entry.listedPath});
             break;
         case EntryKind::Link:
             MakeLink(level, entry);
             break;
         case EntryKind::Other:
-            m_tally.Fail(OsError{0, "通常のファイル、フォルダー、リンクのどれでもないため、コピーしませんでした",
-                                 "コピー",
-                                 entry.listedPath.empty() ? level.source.PathOf(entry.name) : entry.listedPath});
+            m_tally.Fail(OsError{
+                0, "通常のファイル、フォルダー、リンクのどれでもないため、コピーしませんでした", "コピー",
+                entry.listedPath.empty() ? level.source.PathOf(entry.name) : entry.listedPath});
             break;
     }
 }
@@ -238,7 +238,8 @@ void PlanCopier::CopyFile(Level& level, const PlannedEntry& entry) {
         options.links = platform::SourceLinks::Follow;
         if (m_listedNames.count(entry.name) != 0) {
             // Two listed files of one name: the later one takes the place.
-            m_tally.Fail(OsError{0, "前に並ぶ同じ名前のファイルをコピーの中で置き換えます", "コピー", sourcePath});
+            m_tally.Fail(
+                OsError{0, "前に並ぶ同じ名前のファイルをコピーの中で置き換えます", "コピー", sourcePath});
             (void)platform::RemoveFile(level.target.PathOf(entry.name));
         }
     } else {
@@ -298,7 +299,8 @@ bool PlanCopier::KeepEarlierFile(Level& level, const PlannedEntry& entry, const 
     }
     platform::CopyOptions options = m_options;
     options.links = platform::SourceLinks::Refuse;
-    const auto copied = platform::CopyFileBetween(level.earlier, entry.name, level.target, entry.name, options);
+    const auto copied =
+        platform::CopyFileBetween(level.earlier, entry.name, level.target, entry.name, options);
     if (copied) {
         m_tally.PlacedEarlier(size, false);
         m_tally.KeptEarlier(path);
@@ -332,7 +334,8 @@ void PlanCopier::CarryOverEarlierFolder(const std::string& earlierFolder, const 
             m_tally.FailAtDestination(to.error());
             return;
         }
-        auto entries = from ? from.value().List() : platform::Result<std::vector<platform::FolderEntry>>(from.error());
+        auto entries =
+            from ? from.value().List() : platform::Result<std::vector<platform::FolderEntry>>(from.error());
         if (!entries) {
             m_tally.Fail(entries.error());
             continue;
@@ -351,8 +354,8 @@ void PlanCopier::CarryOverEarlierFolder(const std::string& earlierFolder, const 
             } else if (entry.kind == EntryKind::File) {
                 if (platform::LinkBetween(from.value(), entry.name, to.value(), entry.name)) {
                     m_tally.PlacedEarlier(entry.facts.size, true);
-                } else if (auto copied =
-                               platform::CopyFileBetween(from.value(), entry.name, to.value(), entry.name, m_options)) {
+                } else if (auto copied = platform::CopyFileBetween(from.value(), entry.name, to.value(),
+                                                                   entry.name, m_options)) {
                     m_tally.PlacedEarlier(entry.facts.size, false);
                 } else if (copied.error().path == to.value().PathOf(entry.name)) {
                     TargetFailed(to.value(), entry.name, copied.error());
@@ -390,13 +393,13 @@ void PlanCopier::TargetFailed(const OpenFolder& target, const std::string& name,
     }
     if (platform::IsNameTaken(error)) {
         const std::string other = TakenBy(target, name);
-        m_tally.Refused(error, other.empty()
-                                   ? "同じ名前のものがすでにあるため、コピーしませんでした"
-                                   : "大文字と小文字だけが違う名前の " + other +
-                                         " と同じ場所に置けないため、コピーしませんでした");
+        m_tally.Refused(error, other.empty() ? "同じ名前のものがすでにあるため、コピーしませんでした"
+                                             : "大文字と小文字だけが違う名前の " + other +
+                                                   " と同じ場所に置けないため、コピーしませんでした");
         return;
     }
-    m_tally.Refused(error, "バックアップ先がこの名前またはこの大きさのファイルを扱えないため、コピーしませんでした");
+    m_tally.Refused(error,
+                    "バックアップ先がこの名前またはこの大きさのファイルを扱えないため、コピーしませんでした");
 }
 
 }  // namespace

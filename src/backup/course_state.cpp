@@ -83,7 +83,8 @@ CourseState ReadCourseState(const std::filesystem::path& file) {
         }
         const std::size_t tab = line.find('\t');
         const std::string_view tag = line.substr(0, tab);
-        const std::string_view rest = tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
+        const std::string_view rest =
+            tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
         if (tag == kDestinationTag) {
             state.destination = rest;
         } else if (tag == kUnreadableTag && !rest.empty()) {
@@ -101,8 +102,8 @@ platform::Status WriteCourseState(const std::filesystem::path& file, const Cours
     std::string text(kHeader);
     text += std::string(kDestinationTag) + "\t" + StorablePath(state.destination) + "\n";
     for (const CopySummary& copy : state.copies) {
-        text += std::string(kCopyTag) + "\t" + copy.name + "\t" + std::to_string(copy.identity.volume) + "\t" +
-                std::to_string(copy.identity.object) + "\t" + std::to_string(copy.started) + "\t" +
+        text += std::string(kCopyTag) + "\t" + copy.name + "\t" + std::to_string(copy.identity.volume) +
+                "\t" + std::to_string(copy.identity.object) + "\t" + std::to_string(copy.started) + "\t" +
                 std::to_string(copy.bytes) + "\t" + copy.previous + "\t" + std::to_string(copy.shared) + "\n";
     }
     for (const std::string& path : state.unreadable) {
@@ -113,7 +114,8 @@ platform::Status WriteCourseState(const std::filesystem::path& file, const Cours
     return platform::ReplaceFileAtomically(file, text);
 }
 
-const CopySummary* FindSummary(const CourseState& state, const std::string& destination, const std::string& name) {
+const CopySummary* FindSummary(const CourseState& state, const std::string& destination,
+                               const std::string& name) {
     if (state.destination != destination) {
         return nullptr;
     }

@@ -21,12 +21,12 @@
 namespace harukopier::backup {
 
 struct CopySummary {
-    std::string name;                  // the copy folder's name
-    platform::FileIdentity identity;   // the copy folder's: another folder of that name is not it
-    platform::TimeValue started = 0;   // when its run began to read the source; 0: unknown
-    std::uint64_t bytes = 0;           // of its files, each counted once
-    std::string previous;              // the copy before it in the history when `shared` was taken
-    std::uint64_t shared = 0;          // bytes of the files it shares with `previous`
+    std::string name;                 // the copy folder's name
+    platform::FileIdentity identity;  // the copy folder's: another folder of that name is not it
+    platform::TimeValue started = 0;  // when its run began to read the source; 0: unknown
+    std::uint64_t bytes = 0;          // of its files, each counted once
+    std::string previous;             // the copy before it in the history when `shared` was taken
+    std::uint64_t shared = 0;         // bytes of the files it shares with `previous`
 };
 
 struct CourseState {
@@ -44,6 +44,7 @@ platform::Status WriteCourseState(const std::filesystem::path& file, const Cours
 
 // The summary of the copy `name` of `destination` when the state has one for
 // that very folder; nullptr otherwise.
-const CopySummary* FindSummary(const CourseState& state, const std::string& destination, const std::string& name);
+const CopySummary* FindSummary(const CourseState& state, const std::string& destination,
+                               const std::string& name);
 
 }  // namespace harukopier::backup

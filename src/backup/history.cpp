@@ -112,8 +112,8 @@ platform::Result<FreshCopyFolder> MakeFreshCopyFolder(const platform::OpenFolder
         lastError = partial.error();
     }
     return lastError ? *lastError
-                     : platform::OsError{0, "時刻からコピーフォルダーの名前を作れません", "コピーフォルダーの作成",
-                                         destination.path()};
+                     : platform::OsError{0, "時刻からコピーフォルダーの名前を作れません",
+                                         "コピーフォルダーの作成", destination.path()};
 }
 
 void RemoveLeftovers(std::string_view destination, char letter, RunTally& tally) {

@@ -79,7 +79,8 @@ void Planner::AddListedFiles(const std::vector<std::string>& paths, const platfo
         const std::string_view name = ListedFileName(path);
         if (!platform::IsAbsolutePath(path) || name.empty()) {
             // A relative path would be taken from wherever the program happens to run.
-            m_tally.Fail(platform::OsError{0, "完全なパスではないため、コピーしませんでした", "コピー", path});
+            m_tally.Fail(
+                platform::OsError{0, "完全なパスではないため、コピーしませんでした", "コピー", path});
             continue;
         }
         // A file the user picked is backed up by its contents, also when it is a link.
@@ -117,7 +118,8 @@ void Planner::WalkFolders(const SourceScope& scope) {
             continue;  // the root of a file list alone
         }
         auto folder = platform::OpenFolder::Open(source);
-        auto entries = folder ? folder.value().List() : platform::Result<std::vector<platform::FolderEntry>>(folder.error());
+        auto entries = folder ? folder.value().List()
+                              : platform::Result<std::vector<platform::FolderEntry>>(folder.error());
         if (!entries) {
             m_plan.folders[index].listError = entries.error();
             continue;

@@ -52,8 +52,8 @@ struct RunPlan {
 };
 
 struct EarlierCopy {
-    std::string folder;                 // full path; empty: the course has no copy to share with
-    platform::TimeValue started = 0;    // when that copy began to read the source (or earlier)
+    std::string folder;               // full path; empty: the course has no copy to share with
+    platform::TimeValue started = 0;  // when that copy began to read the source (or earlier)
 };
 
 // Plans the copy of `source` into a new copy folder of `destination`. Source

@@ -35,7 +35,8 @@ public:
 
     // A folder's own time counts unless the program itself changes it.
     bool FolderChanged(const FileIdentity& folder, TimeValue lastWrite, TimeValue lastChange) const {
-        return folder != m_destination && !m_test.own.HoldsOwnFiles(folder) && InWindow(lastWrite, lastChange);
+        return folder != m_destination && !m_test.own.HoldsOwnFiles(folder) &&
+               InWindow(lastWrite, lastChange);
     }
 
     void Pump() const {

@@ -41,7 +41,7 @@ struct ChangeTest {
     platform::TimeValue now = 0;
     OwnFiles own;
     std::vector<std::string> unreadable;  // what the last run could not read
-    EventPump* pump = nullptr;  // handed one waiting event per entry met
+    EventPump* pump = nullptr;            // handed one waiting event per entry met
 };
 
 // Walks the source until the first change; true when one is found.

@@ -78,7 +78,8 @@ private:
     friend Result<FileFacts> CopyFileBetween(const OpenFolder&, std::string_view, const OpenFolder&,
                                              std::string_view, const CopyOptions&);
     friend Status LinkBetween(const OpenFolder&, std::string_view, const OpenFolder&, std::string_view);
-    friend Status RecreateLinkBetween(const OpenFolder&, std::string_view, const OpenFolder&, std::string_view);
+    friend Status RecreateLinkBetween(const OpenFolder&, std::string_view, const OpenFolder&,
+                                      std::string_view);
     friend FlushWay FlushWayFor(const OpenFolder&);
     friend Status FlushVolume(const OpenFolder&);
 

@@ -190,7 +190,8 @@ TEST_F(ProgramTest, CountLimitThreeKeepsThreeCopiesAfterFiveRuns) {
             }
             return seen.size() == static_cast<std::size_t>(run);
         })) << "run "
-            << run << " did not come\n" << ReadFileBytes(m_box.logFile());
+            << run << " did not come\n"
+            << ReadFileBytes(m_box.logFile());
         if (run < 5) {
             TouchSource(run);
         }

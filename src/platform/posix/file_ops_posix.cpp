@@ -256,8 +256,8 @@ bool IsDestinationFull(const OsError& error) {
 }
 
 bool IsEntryRefused(const OsError& error) {
-    return error.code == EINVAL || error.code == ENAMETOOLONG || error.code == EILSEQ || error.code == EFBIG ||
-           error.code == EEXIST;
+    return error.code == EINVAL || error.code == ENAMETOOLONG || error.code == EILSEQ ||
+           error.code == EFBIG || error.code == EEXIST;
 }
 
 bool IsNameTaken(const OsError& error) {

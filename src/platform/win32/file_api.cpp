@@ -77,8 +77,8 @@ HANDLE OpenForAttributes(std::string_view path, bool followLinks) {
         flags |= FILE_FLAG_OPEN_REPARSE_POINT;
     }
     return ::CreateFileW(ApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
-                         nullptr);
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         flags, nullptr);
 }
 
 Result<FileFacts> FactsOfHandle(HANDLE handle, const std::string& path) {

@@ -30,8 +30,8 @@ HANDLE OpenForListing(std::string_view path, bool followLinks) {
         flags |= FILE_FLAG_OPEN_REPARSE_POINT;
     }
     return ::CreateFileW(ApiPath(path).c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, flags,
-                         nullptr);
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         flags, nullptr);
 }
 
 // One enumeration of the open folder: every entry with its times, size,
@@ -72,8 +72,8 @@ Result<std::vector<FolderEntry>> EnumerateFolder(HANDLE folder, const std::strin
                 FileFacts& facts = entry.facts;
                 facts.kind = entry.kind;
                 facts.identity = {own.dwVolumeSerialNumber, static_cast<std::uint64_t>(info.FileId.QuadPart)};
-                facts.size = entry.kind == EntryKind::File ? static_cast<std::uint64_t>(info.EndOfFile.QuadPart)
-                                                           : 0;
+                facts.size =
+                    entry.kind == EntryKind::File ? static_cast<std::uint64_t>(info.EndOfFile.QuadPart) : 0;
                 facts.lastWriteTicks = info.LastWriteTime.QuadPart;
                 facts.lastWrite = win32::SecondsOfTicks(info.LastWriteTime.QuadPart);
                 facts.lastChange = win32::SecondsOfTicks(info.ChangeTime.QuadPart);
@@ -98,9 +98,10 @@ struct CopyWatch {
     DWORD flushError = 0;
 };
 
-DWORD CALLBACK OnCopyProgress(LARGE_INTEGER totalSize, LARGE_INTEGER transferred, LARGE_INTEGER /*streamSize*/,
-                              LARGE_INTEGER /*streamTransferred*/, DWORD /*stream*/, DWORD /*reason*/,
-                              HANDLE /*source*/, HANDLE target, LPVOID data) {
+DWORD CALLBACK OnCopyProgress(LARGE_INTEGER totalSize, LARGE_INTEGER transferred,
+                              LARGE_INTEGER /*streamSize*/, LARGE_INTEGER /*streamTransferred*/,
+                              DWORD /*stream*/, DWORD /*reason*/, HANDLE /*source*/, HANDLE target,
+                              LPVOID data) {
     auto* watch = static_cast<CopyWatch*>(data);
     if (watch->flush && transferred.QuadPart == totalSize.QuadPart && totalSize.QuadPart > 0 &&
         watch->flushError == 0) {
@@ -110,7 +111,8 @@ DWORD CALLBACK OnCopyProgress(LARGE_INTEGER totalSize, LARGE_INTEGER transferred
             return PROGRESS_CANCEL;
         }
     }
-    if (watch->listener != nullptr && !watch->listener->Copied(static_cast<std::uint64_t>(transferred.QuadPart))) {
+    if (watch->listener != nullptr &&
+        !watch->listener->Copied(static_cast<std::uint64_t>(transferred.QuadPart))) {
         return PROGRESS_CANCEL;
     }
     return PROGRESS_CONTINUE;

@@ -168,7 +168,8 @@ bool BackupTest::HasRecordedTime(std::string_view section) const {
 }
 
 std::optional<platform::TimeValue> BackupTest::RecordedMoment(std::string_view section) const {
-    const settings::StoredTimeFields fields = settings::ReadTimeFields(*store, section, settings::kRecordedSourceKeys);
+    const settings::StoredTimeFields fields =
+        settings::ReadTimeFields(*store, section, settings::kRecordedSourceKeys);
     if (fields.year <= 0) {
         return std::nullopt;
     }
@@ -188,8 +189,8 @@ platform::TimeValue NewestDate(const std::vector<fs::path>& paths) {
         if (!fs::is_directory(fs::symlink_status(path, ec))) {
             continue;
         }
-        for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
+        for (auto it = fs::recursive_directory_iterator(path, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
             take(it->path());
         }
     }

@@ -145,8 +145,9 @@ class LockedFolder final : public platform::FaultInjector {
 public:
     int FaultFor(FileStep step, std::string_view path) override {
         const std::string folder = std::string("locked") + platform::kPathSeparator;
-        return step == FileStep::ReadSource && path.find(folder) != std::string_view::npos ? os_code::kAccessDenied
-                                                                                          : 0;
+        return step == FileStep::ReadSource && path.find(folder) != std::string_view::npos
+                   ? os_code::kAccessDenied
+                   : 0;
     }
 };
 

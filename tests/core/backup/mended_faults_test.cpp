@@ -39,7 +39,8 @@ TEST_F(MendedFaultTest, TheCopyIsMadeUnderAPartialNameAndRenamedWhenDone) {
     bool sawPartial = false;
     pump.OnEvent([&](int) {
         const std::vector<std::string> folders = CopyFolders("dst");
-        sawPartialOnly &= folders.empty() || folders == std::vector<std::string>{"KobexA20240305070809.partial"};
+        sawPartialOnly &=
+            folders.empty() || folders == std::vector<std::string>{"KobexA20240305070809.partial"};
         sawPartial |= !folders.empty();
     });
     ASSERT_EQ(Run().result, RunResult::Completed);
