@@ -49,7 +49,8 @@ Made<PowerCutVolume> PowerCutVolume::Make(const fs::path& folder) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec || !fs::is_empty(folder, ec)) {
-        return VolumeUnavailable{Lack::Fault, "the volume's folder " + folder.string() + " is not an empty folder"};
+        return VolumeUnavailable{Lack::Fault,
+                                 "the volume's folder " + folder.string() + " is not an empty folder"};
     }
     auto lock = OwnerLock::Take(folder);
     if (!lock) {
@@ -81,8 +82,8 @@ std::optional<VolumeUnavailable> PowerCutVolume::Start() {
     m_fromLayer.Reset(pipeEnds[0]);
     UniqueFd toTest(pipeEnds[1]);
     UniqueFd log(::open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    m_layer = SpawnProgram({kPython, LayerScript().string(), m_backing.string(), m_mountPoint.string(), "--fsname",
-                            "harukopier-volume"},
+    m_layer = SpawnProgram({kPython, LayerScript().string(), m_backing.string(), m_mountPoint.string(),
+                            "--fsname", "harukopier-volume"},
                            {.stdoutFd = toTest.get(), .stderrFd = log.get(), .endWithParent = true});
     if (m_layer < 0) {
         return VolumeUnavailable{Lack::Fault, OsErrorFromCode(-m_layer, "fork", "").Describe()};
@@ -100,7 +101,8 @@ std::optional<VolumeUnavailable> PowerCutVolume::Start() {
     }
     m_mounted = true;
     if (!IsMountPoint(m_mountPoint)) {
-        return VolumeUnavailable{Lack::Fault, m_mountPoint.string() + " is not in the mount table after mounting"};
+        return VolumeUnavailable{Lack::Fault,
+                                 m_mountPoint.string() + " is not in the mount table after mounting"};
     }
     return std::nullopt;
 }
@@ -113,7 +115,8 @@ platform::Result<std::string> PowerCutVolume::ReadLine(std::chrono::milliseconds
             m_pending.erase(0, end + 1);
             return line;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             return OsErrorFromCode(ETIMEDOUT, "wait for the power-cut layer", m_mountPoint.string());
         }
@@ -125,7 +128,8 @@ platform::Result<std::string> PowerCutVolume::ReadLine(std::chrono::milliseconds
         if (wait.revents != 0) {
             const ssize_t got = ::read(m_fromLayer.get(), buffer, sizeof buffer);
             if (got == 0) {
-                return OsErrorFromCode(EPIPE, "read from the power-cut layer (it ended)", m_mountPoint.string());
+                return OsErrorFromCode(EPIPE, "read from the power-cut layer (it ended)",
+                                       m_mountPoint.string());
             }
             if (got > 0) {
                 m_pending.append(buffer, static_cast<std::size_t>(got));
@@ -153,7 +157,8 @@ platform::Result<std::uint64_t> PowerCutVolume::PowerCut() {
     std::istringstream answer(line.value());
     std::string word;
     if (!(answer >> word >> filesThatLostData) || word != "cut") {
-        return OsErrorFromCode(EPROTO, "power cut: unexpected answer \"" + line.value() + "\"", m_mountPoint.string());
+        return OsErrorFromCode(EPROTO, "power cut: unexpected answer \"" + line.value() + "\"",
+                               m_mountPoint.string());
     }
     auto unmounted = UnmountLazilyIfBusy(m_mountPoint);
     if (!unmounted) {

@@ -56,8 +56,7 @@ pid_t SpawnProgram(const std::vector<std::string>& argv, const SpawnOptions& opt
         return -errno;
     }
     if (child == 0) {
-        if (options.endWithParent &&
-            (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)) {
+        if (options.endWithParent && (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)) {
             ::_exit(126);
         }
         if (::dup2(devNull.get(), STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||

@@ -65,8 +65,8 @@ bool UsesFuse(VolumeKind kind) {
 std::optional<VolumeUnavailable> MissingTool(VolumeKind kind) {
     for (const auto& tool : ToolsFor(kind)) {
         if (FindProgram(tool.program).empty()) {
-            return VolumeUnavailable{Lack::Setup, std::string(tool.program) + " is missing (Debian package " +
-                                                      tool.package + ")"};
+            return VolumeUnavailable{
+                Lack::Setup, std::string(tool.program) + " is missing (Debian package " + tool.package + ")"};
         }
     }
     return std::nullopt;
@@ -83,7 +83,8 @@ VolumeUnavailable ProgramFailed(const std::vector<std::string>& argv, const Prog
 VolumeUnavailable OsFailure(const platform::OsError& error) {
     // No permission or no such device means this machine (or container) cannot
     // have the volume; anything else is a fault.
-    const bool setup = error.code == EPERM || error.code == EACCES || error.code == ENOENT || error.code == ENXIO;
+    const bool setup =
+        error.code == EPERM || error.code == EACCES || error.code == ENOENT || error.code == ENXIO;
     return {setup ? Lack::Setup : Lack::Fault, error.Describe()};
 }
 
@@ -124,13 +125,15 @@ Made<ScratchVolume> ScratchVolume::Make(VolumeKind kind, const fs::path& folder,
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec || !fs::is_empty(folder, ec)) {
-        return VolumeUnavailable{Lack::Fault, "the volume's folder " + folder.string() + " is not an empty folder"};
+        return VolumeUnavailable{Lack::Fault,
+                                 "the volume's folder " + folder.string() + " is not an empty folder"};
     }
     auto lock = OwnerLock::Take(folder);
     if (!lock) {
         return VolumeUnavailable{Lack::Fault, lock.error().Describe()};
     }
-    auto volume = std::make_unique<ScratchVolume>(Key{}, kind, fs::canonical(folder), std::move(lock).value());
+    auto volume =
+        std::make_unique<ScratchVolume>(Key{}, kind, fs::canonical(folder), std::move(lock).value());
     const std::uint64_t size = sizeBytes != 0 ? sizeBytes : UsualSize(kind);
     if (auto why = volume->Format(size)) {
         return *why;
@@ -153,7 +156,8 @@ std::optional<VolumeUnavailable> ScratchVolume::Format(std::uint64_t sizeBytes) 
         // Sparse: a 300 MiB XFS costs only what is written.
         platform::posix::UniqueFd image(::open(m_image.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!image.valid() || ::ftruncate(image.get(), static_cast<off_t>(sizeBytes)) != 0) {
-            return VolumeUnavailable{Lack::Fault, platform::LastOsError("create image", m_image.string()).Describe()};
+            return VolumeUnavailable{Lack::Fault,
+                                     platform::LastOsError("create image", m_image.string()).Describe()};
         }
     }
     const std::string image = m_image.string();
@@ -237,8 +241,9 @@ std::optional<VolumeUnavailable> ScratchVolume::Mount(std::uint64_t sizeBytes) {
         if (::mount(device.c_str(), m_mountPoint.c_str(), kernelType, 0, options) != 0) {
             const auto error = platform::LastOsError(std::string("mount ") + kernelType, mountPoint);
             if (error.code == ENODEV) {
-                return VolumeUnavailable{Lack::Kernel, std::string("the running kernel has no ") + kernelType +
-                                                           " file system (" + error.Describe() + ")"};
+                return VolumeUnavailable{Lack::Kernel, std::string("the running kernel has no ") +
+                                                           kernelType + " file system (" + error.Describe() +
+                                                           ")"};
             }
             return OsFailure(error);
         }

@@ -54,12 +54,12 @@ bool MustFailWithout(const VolumeUnavailable& why);
 
 // In a test body or SetUp: when `made` holds no volume, skips the test with the
 // reason, or fails it (a fault, or volumes required).
-#define HARUKOPIER_ASSERT_VOLUME(made)                                          \
-    do {                                                                        \
-        if (!(made)) {                                                          \
-            if (::harukopier::testing::MustFailWithout((made).why())) {         \
-                FAIL() << "no test volume: " << (made).why().reason;            \
-            }                                                                   \
-            GTEST_SKIP() << "no test volume: " << (made).why().reason;          \
-        }                                                                       \
+#define HARUKOPIER_ASSERT_VOLUME(made)                                  \
+    do {                                                                \
+        if (!(made)) {                                                  \
+            if (::harukopier::testing::MustFailWithout((made).why())) { \
+                FAIL() << "no test volume: " << (made).why().reason;    \
+            }                                                           \
+            GTEST_SKIP() << "no test volume: " << (made).why().reason;  \
+        }                                                               \
     } while (false)

@@ -173,7 +173,8 @@ void SweepLeftoverVolumes() {
         return a.mountPoint.native().size() > b.mountPoint.native().size();
     });
     for (const auto& mount : mounts) {
-        if (mount.mountPoint.has_parent_path() && OwnerIsGone(mount.mountPoint.parent_path() / kLockFileName)) {
+        if (mount.mountPoint.has_parent_path() &&
+            OwnerIsGone(mount.mountPoint.parent_path() / kLockFileName)) {
             (void)::umount2(mount.mountPoint.c_str(), MNT_DETACH | UMOUNT_NOFOLLOW);
         }
     }

@@ -140,9 +140,23 @@ std::string ErrnoName(int code) {
     return name != nullptr ? name : "errno " + std::to_string(code);
 }
 
-// "ok" or the errno's name.
+// "ok" or the name of errno.
 std::string Outcome(bool succeeded) {
     return succeeded ? "ok" : ErrnoName(errno);
+}
+
+std::string Open(const fs::path& file, int flags) {
+    UniqueFd fd(::open(file.c_str(), flags | O_CLOEXEC, 0644));
+    return Outcome(fd.valid());
+}
+std::string CreateExclusive(const fs::path& file) {
+    return Open(file, O_CREAT | O_EXCL | O_WRONLY);
+}
+std::string MakeFolder(const fs::path& folder) {
+    return Outcome(::mkdir(folder.c_str(), 0755) == 0);
+}
+std::string RenameNoReplace(const fs::path& from, const fs::path& to) {
+    return Outcome(::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0);
 }
 
 std::vector<std::string> Listing(const fs::path& folder) {
@@ -162,11 +176,14 @@ std::string Repeat(std::string_view part, int times) {
     return out;
 }
 
-void WriteSmallFile(const fs::path& file, std::string_view bytes) {
-    WriteFileBytes(file, bytes);
+std::string Seconds(const timespec& time) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld.%09ld", static_cast<long long>(time.tv_sec), time.tv_nsec);
+    return text;
 }
 
-// Runs every probe in its own fresh folder under `root`.
+// Runs every probe in a fresh folder of its own under `root` and keeps the
+// outcomes in the order of the probes.
 class Prober {
 public:
     explicit Prober(fs::path root) : m_root(std::move(root)) {}
@@ -189,16 +206,21 @@ private:
         fs::create_directory(folder);
         return folder;
     }
-    void Record(std::string probe, std::string outcome) { m_results.emplace_back(std::move(probe), std::move(outcome)); }
+    void Record(std::string probe, std::string outcome) {
+        m_results.emplace_back(std::move(probe), std::move(outcome));
+    }
+    // A fresh folder holding the file Photo.JPG.
+    fs::path FolderWithPhoto() {
+        fs::path folder = Fresh();
+        WriteFileBytes(folder / "Photo.JPG", "1234");
+        return folder;
+    }
 
-    // Creates `name` as a file and as a folder in fresh folders.
+    // Creates `name` as a file and as a folder, each in a fresh folder.
     std::string CreateBoth(const std::string& name) {
         const fs::path files = Fresh();
-        const fs::path folders = Fresh();
-        UniqueFd fd(::open((files / name).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644));
-        const std::string file = Outcome(fd.valid());
-        fd.Reset();
-        const std::string folder = Outcome(::mkdir((folders / name).c_str(), 0755) == 0);
+        const std::string file = CreateExclusive(files / name);
+        const std::string folder = MakeFolder(Fresh() / name);
         std::string outcome = file == folder ? file : "file " + file + ", folder " + folder;
         const auto listed = Listing(files);
         if (file == "ok" && (listed.size() != 1 || listed[0] != name)) {
@@ -222,82 +244,58 @@ private:
     }
 
     void ProbeCase() {
+        Record("O_EXCL photo.jpg beside file Photo.JPG", CreateExclusive(FolderWithPhoto() / "photo.jpg"));
         {
-            const fs::path folder = Fresh();
-            WriteSmallFile(folder / "Photo.JPG", "1234");
-            UniqueFd fd(::open((folder / "photo.jpg").c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644));
-            Record("O_EXCL photo.jpg beside file Photo.JPG", Outcome(fd.valid()));
-        }
-        {
-            const fs::path folder = Fresh();
-            WriteSmallFile(folder / "Photo.JPG", "1234");
-            UniqueFd fd(::open((folder / "photo.jpg").c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0644));
-            std::string outcome = Outcome(fd.valid());
-            fd.Reset();
+            const fs::path folder = FolderWithPhoto();
+            std::string outcome = Open(folder / "photo.jpg", O_CREAT | O_TRUNC | O_WRONLY);
             if (outcome == "ok") {
-                outcome += Listing(folder).size() == 1
-                               ? (fs::file_size(folder / "Photo.JPG") == 0 ? ": opens Photo.JPG, emptied" : ": opens Photo.JPG")
-                               : ": a second file";
+                outcome += Listing(folder).size() == 2                ? ": a second file"
+                           : fs::file_size(folder / "Photo.JPG") == 0 ? ": opens Photo.JPG, emptied"
+                                                                      : ": opens Photo.JPG";
             }
             Record("O_CREAT|O_TRUNC photo.jpg beside file Photo.JPG", outcome);
         }
-        {
-            const fs::path folder = Fresh();
-            WriteSmallFile(folder / "Photo.JPG", "1234");
-            struct stat st {};
-            Record("stat photo.jpg beside file Photo.JPG", Outcome(::stat((folder / "photo.jpg").c_str(), &st) == 0));
-            Record("mkdir PHOTO.JPG beside file Photo.JPG", Outcome(::mkdir((folder / "PHOTO.JPG").c_str(), 0755) == 0));
-        }
+        struct stat st {};
+        Record("stat photo.jpg beside file Photo.JPG",
+               Outcome(::stat((FolderWithPhoto() / "photo.jpg").c_str(), &st) == 0));
+        Record("mkdir PHOTO.JPG beside file Photo.JPG", MakeFolder(FolderWithPhoto() / "PHOTO.JPG"));
         {
             const fs::path folder = Fresh();
             fs::create_directory(folder / "Folder");
-            UniqueFd excl(::open((folder / "folder").c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644));
-            Record("O_EXCL folder beside folder Folder", Outcome(excl.valid()));
+            Record("O_EXCL folder beside folder Folder", CreateExclusive(folder / "folder"));
+            Record("O_CREAT folder beside folder Folder", Open(folder / "folder", O_CREAT | O_WRONLY));
+            Record("mkdir FOLDER beside folder Folder", MakeFolder(folder / "FOLDER"));
         }
         {
-            const fs::path folder = Fresh();
-            fs::create_directory(folder / "Folder");
-            UniqueFd plain(::open((folder / "folder").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
-            Record("O_CREAT folder beside folder Folder", Outcome(plain.valid()));
-            Record("mkdir FOLDER beside folder Folder", Outcome(::mkdir((folder / "FOLDER").c_str(), 0755) == 0));
-        }
-        {
-            const fs::path folder = Fresh();
-            WriteSmallFile(folder / "Photo.JPG", "1234");
-            WriteSmallFile(folder / "other", "5678");
-            std::string outcome = Outcome(::rename((folder / "other").c_str(), (folder / "PHOTO.JPG").c_str()) == 0);
+            const fs::path folder = FolderWithPhoto();
+            WriteFileBytes(folder / "other", "5678");
+            std::string outcome =
+                Outcome(::rename((folder / "other").c_str(), (folder / "PHOTO.JPG").c_str()) == 0);
             if (outcome == "ok") {
                 outcome += Listing(folder).size() == 1 ? ": replaces Photo.JPG" : ": beside Photo.JPG";
             }
             Record("rename other to PHOTO.JPG beside file Photo.JPG", outcome);
         }
         {
-            const fs::path folder = Fresh();
-            WriteSmallFile(folder / "Photo.JPG", "1234");
-            WriteSmallFile(folder / "other", "5678");
+            const fs::path folder = FolderWithPhoto();
+            WriteFileBytes(folder / "other", "5678");
             Record("RENAME_NOREPLACE other to PHOTO.JPG beside file Photo.JPG",
-                   Outcome(::renameat2(AT_FDCWD, (folder / "other").c_str(), AT_FDCWD, (folder / "PHOTO.JPG").c_str(),
-                                       RENAME_NOREPLACE) == 0));
+                   RenameNoReplace(folder / "other", folder / "PHOTO.JPG"));
         }
     }
 
     void ProbeLinksAndRenames() {
         const fs::path folder = Fresh();
-        WriteSmallFile(folder / "file", "data");
-        WriteSmallFile(folder / "taken", "data");
+        WriteFileBytes(folder / "file", "data");
+        WriteFileBytes(folder / "taken", "data");
+        WriteFileBytes(folder / "free", "data");
         Record("link", Outcome(::link((folder / "file").c_str(), (folder / "hard").c_str()) == 0));
         Record("symlink", Outcome(::symlink("file", (folder / "soft").c_str()) == 0));
-        Record("RENAME_NOREPLACE to a free name",
-               Outcome(::renameat2(AT_FDCWD, (folder / "file").c_str(), AT_FDCWD, (folder / "moved").c_str(),
-                                   RENAME_NOREPLACE) == 0));
-        Record("RENAME_NOREPLACE onto an existing name",
-               Outcome(::renameat2(AT_FDCWD, (folder / "taken").c_str(), AT_FDCWD,
-                                   (fs::exists(folder / "moved") ? folder / "moved" : folder / "file").c_str(),
-                                   RENAME_NOREPLACE) == 0));
+        Record("RENAME_NOREPLACE to a free name", RenameNoReplace(folder / "free", folder / "moved"));
+        Record("RENAME_NOREPLACE onto an existing name", RenameNoReplace(folder / "taken", folder / "file"));
         fs::create_directory(folder / "gone");
         fs::remove(folder / "gone");
-        UniqueFd orphan(::open((folder / "gone" / "file").c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644));
-        Record("O_EXCL in a folder that was removed", Outcome(orphan.valid()));
+        Record("O_EXCL in a folder that was removed", CreateExclusive(folder / "gone" / "file"));
     }
 
     void ProbeLargeFiles() {
@@ -307,19 +305,21 @@ private:
             UniqueFd fd(::open((folder / "sparse").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
             Record("ftruncate to 4 GiB", Outcome(::ftruncate(fd.get(), k4GiB) == 0));
         }
-        fs::remove(folder / "sparse");
         {
             UniqueFd fd(::open((folder / "write").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
             const ssize_t written = ::pwrite(fd.get(), "xy", 2, k4GiB - 1);
-            Record("pwrite 2 bytes at 4 GiB - 1",
-                   written == 2 ? "ok" : written >= 0 ? "short: " + std::to_string(written) : ErrnoName(errno));
+            Record("pwrite 2 bytes at 4 GiB - 1", written == 2   ? "ok"
+                                                  : written >= 0 ? "short: " + std::to_string(written)
+                                                                 : ErrnoName(errno));
         }
+        // The space they took is needed by the probes after.
+        fs::remove(folder / "sparse");
         fs::remove(folder / "write");
     }
 
     void ProbeCopyShortcuts() {
         const fs::path folder = Fresh();
-        WriteSmallFile(folder / "source", "0123456789");
+        WriteFileBytes(folder / "source", "0123456789");
         UniqueFd source(::open((folder / "source").c_str(), O_RDONLY | O_CLOEXEC));
         UniqueFd copy(::open((folder / "copy").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
         UniqueFd clone(::open((folder / "clone").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644));
@@ -328,48 +328,46 @@ private:
         Record("FICLONE", Outcome(::ioctl(clone.get(), FICLONE, source.get()) == 0));
     }
 
-    static std::string Seconds(const timespec& time) {
-        char text[40];
-        std::snprintf(text, sizeof text, "%lld.%09ld", static_cast<long long>(time.tv_sec), time.tv_nsec);
-        return text;
-    }
-
     void ProbeTimes() {
         const fs::path folder = Fresh();
-        WriteSmallFile(folder / "chmod", "x");
-        WriteSmallFile(folder / "utimens", "x");
-        WriteSmallFile(folder / "mtime", "x");
-        const timespec set[2] = {{1'600'000'001, 500'000'001}, {1'600'000'001, 500'000'001}};
+        const fs::path mtime = folder / "mtime";
+        const fs::path chmodded = folder / "chmod";
+        const fs::path touched = folder / "utimens";
+        for (const auto& file : {mtime, chmodded, touched}) {
+            WriteFileBytes(file, "x");
+        }
         struct stat st {};
-        const bool timesSet = ::utimensat(AT_FDCWD, (folder / "mtime").c_str(), set, 0) == 0;
+        const timespec odd[2] = {{1'600'000'001, 500'000'001}, {1'600'000'001, 500'000'001}};
         Record("mtime 1600000001.500000001 reads back as",
-               timesSet && ::stat((folder / "mtime").c_str(), &st) == 0 ? Seconds(st.st_mtim) : ErrnoName(errno));
+               ::utimensat(AT_FDCWD, mtime.c_str(), odd, 0) == 0 && ::stat(mtime.c_str(), &st) == 0
+                   ? Seconds(st.st_mtim)
+                   : ErrnoName(errno));
 
         struct stat beforeChmod {};
         struct stat beforeUtimens {};
-        ::stat((folder / "chmod").c_str(), &beforeChmod);
-        ::stat((folder / "utimens").c_str(), &beforeUtimens);
+        ::stat(chmodded.c_str(), &beforeChmod);
+        ::stat(touched.c_str(), &beforeUtimens);
         // Longer than the coarsest time step of these file systems (1 s).
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
 
-        const bool modeSet = ::chmod((folder / "chmod").c_str(), 0600) == 0;
-        std::string chmodOutcome = Outcome(modeSet);
-        ::stat((folder / "chmod").c_str(), &st);
-        if (modeSet) {
+        std::string chmodOutcome = Outcome(::chmod(chmodded.c_str(), 0600) == 0);
+        ::stat(chmodded.c_str(), &st);
+        if (chmodOutcome == "ok") {
             char mode[8];
             std::snprintf(mode, sizeof mode, "%04o", st.st_mode & 07777);
             chmodOutcome += std::string(", mode reads ") + mode;
         }
         Record("chmod 0600", chmodOutcome);
-        Record("st_ctime after chmod", Seconds(st.st_ctim) == Seconds(beforeChmod.st_ctim) ? "unchanged" : "changes");
+        Record("st_ctime after chmod",
+               Seconds(st.st_ctim) == Seconds(beforeChmod.st_ctim) ? "unchanged" : "changes");
 
         const timespec old[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
-        ::utimensat(AT_FDCWD, (folder / "utimens").c_str(), old, 0);
-        ::stat((folder / "utimens").c_str(), &st);
-        Record("st_ctime after utimens",
-               Seconds(st.st_ctim) == Seconds(beforeUtimens.st_ctim) ? "unchanged"
-               : Seconds(st.st_ctim) == Seconds(st.st_mtim)          ? "becomes the mtime set"
-                                                                     : "changes");
+        ::utimensat(AT_FDCWD, touched.c_str(), old, 0);
+        ::stat(touched.c_str(), &st);
+        Record("st_ctime after utimens", Seconds(st.st_ctim) == Seconds(beforeUtimens.st_ctim) ? "unchanged"
+                                         : Seconds(st.st_ctim) == Seconds(st.st_mtim)
+                                             ? "becomes the mtime set"
+                                             : "changes");
     }
 
     void ProbeStatvfs() {
@@ -386,7 +384,6 @@ private:
         Record("statvfs f_files", sv.f_files == 0 ? "0" : "counted");
         Record("statvfs f_ffree against f_files", sv.f_ffree <= sv.f_files ? "not more" : "more");
     }
-
 
     fs::path m_root;
     int m_next = 0;
@@ -419,9 +416,9 @@ TEST_P(VolumeFacts, AreThoseTheCopyEngineReliesOn) {
         struct statvfs sv {};
         ::statvfs(root.c_str(), &sv);
         std::cout << kColumns[column].name << "\tstatvfs\tbsize " << sv.f_bsize << " frsize " << sv.f_frsize
-                  << " blocks " << sv.f_blocks << " bfree " << sv.f_bfree << " bavail " << sv.f_bavail << " files "
-                  << sv.f_files << " ffree " << sv.f_ffree << " favail " << sv.f_favail << " flag " << sv.f_flag
-                  << " namemax " << sv.f_namemax << "\n";
+                  << " blocks " << sv.f_blocks << " bfree " << sv.f_bfree << " bavail " << sv.f_bavail
+                  << " files " << sv.f_files << " ffree " << sv.f_ffree << " favail " << sv.f_favail
+                  << " flag " << sv.f_flag << " namemax " << sv.f_namemax << "\n";
     }
     for (const auto& [probe, outcome] : prober.Results()) {
         if (print != nullptr && std::string_view(print) == "1") {

@@ -54,16 +54,20 @@ std::string VolumeKindTestName(const ::testing::TestParamInfo<VolumeKind>& info)
     return name;
 }
 
-const auto kEveryKind = ::testing::Values(VolumeKind::Exfat, VolumeKind::Ntfs, VolumeKind::NtfsWindowsNames,
-                                          VolumeKind::Fat32, VolumeKind::Btrfs, VolumeKind::Xfs, VolumeKind::Tmpfs);
+const auto kEveryKind =
+    ::testing::Values(VolumeKind::Exfat, VolumeKind::Ntfs, VolumeKind::NtfsWindowsNames, VolumeKind::Fat32,
+                      VolumeKind::Btrfs, VolumeKind::Xfs, VolumeKind::Tmpfs);
 
 class EveryVolumeKind : public ::testing::TestWithParam<VolumeKind> {};
 
 TEST_P(EveryVolumeKind, MountsTakesAFileAndLeavesNothingBehind) {
-    const std::map<VolumeKind, std::string> mountedAs = {
-        {VolumeKind::Exfat, "fuseblk"}, {VolumeKind::Ntfs, "fuseblk"}, {VolumeKind::NtfsWindowsNames, "fuseblk"},
-        {VolumeKind::Fat32, "vfat"},    {VolumeKind::Btrfs, "btrfs"},  {VolumeKind::Xfs, "xfs"},
-        {VolumeKind::Tmpfs, "tmpfs"}};
+    const std::map<VolumeKind, std::string> mountedAs = {{VolumeKind::Exfat, "fuseblk"},
+                                                         {VolumeKind::Ntfs, "fuseblk"},
+                                                         {VolumeKind::NtfsWindowsNames, "fuseblk"},
+                                                         {VolumeKind::Fat32, "vfat"},
+                                                         {VolumeKind::Btrfs, "btrfs"},
+                                                         {VolumeKind::Xfs, "xfs"},
+                                                         {VolumeKind::Tmpfs, "tmpfs"}};
     TempDir dir;
     const fs::path folder = dir / "volume";
     fs::path mountPoint;
@@ -83,7 +87,8 @@ TEST_P(EveryVolumeKind, MountsTakesAFileAndLeavesNothingBehind) {
     EXPECT_EQ(MountedType(mountPoint), "(not mounted)");
     EXPECT_TRUE(fs::is_empty(folder)) << "image, mount point and lock are removed";
     if (!device.empty()) {
-        EXPECT_TRUE(LoopDeviceLetGoOf(device, folder)) << device << " still holds " << LoopBackingFile(device);
+        EXPECT_TRUE(LoopDeviceLetGoOf(device, folder))
+            << device << " still holds " << LoopBackingFile(device);
     }
 }
 
@@ -115,7 +120,8 @@ TEST_P(PulledVolume, IsGoneByPathAtOnceAndLetsGoOfItsDeviceAfterItsLastUser) {
     stillOpen.Reset();
     heldFolder.Reset();
     volume.Reset();
-    EXPECT_TRUE(LoopDeviceLetGoOf(device, dir.path())) << device << " still holds " << LoopBackingFile(device);
+    EXPECT_TRUE(LoopDeviceLetGoOf(device, dir.path()))
+        << device << " still holds " << LoopBackingFile(device);
     EXPECT_TRUE(fs::is_empty(dir / "volume"));
 }
 
@@ -150,7 +156,8 @@ TEST(LeftoverVolumes, OfAKilledTestAreSweptAwayByTheNextVolume) {
     HARUKOPIER_ASSERT_VOLUME(next);
     EXPECT_EQ(MountedType(dir.path() / "stick" / "mnt"), "(not mounted)");
     EXPECT_EQ(MountedType(dir.path() / "memory" / "mnt"), "(not mounted)");
-    EXPECT_TRUE(LoopDeviceLetGoOf(device, dir / "stick")) << device << " still holds " << LoopBackingFile(device);
+    EXPECT_TRUE(LoopDeviceLetGoOf(device, dir / "stick"))
+        << device << " still holds " << LoopBackingFile(device);
 }
 
 TEST(VolumeAvailability, DecidesWhetherATestWithoutItsVolumeFailsOrSkips) {
@@ -161,7 +168,7 @@ TEST(VolumeAvailability, DecidesWhetherATestWithoutItsVolumeFailsOrSkips) {
         bool fails;
     };
     const Case cases[] = {
-        {Lack::Setup, nullptr, false}, {Lack::Setup, "0", false}, {Lack::Setup, "1", true},
+        {Lack::Setup, nullptr, false}, {Lack::Setup, "0", false},    {Lack::Setup, "1", true},
         {Lack::Kernel, "1", false},    {Lack::Fault, nullptr, true},
     };
     for (const auto& c : cases) {
