@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <sstream>
 #include <system_error>
+#include <variant>
 
 #include "fakes/program_runner.h"
 #include "fakes/test_support.h"
@@ -35,28 +36,15 @@ fs::path LayerScript() {
 }  // namespace
 
 Made<PowerCutVolume> PowerCutVolume::Make(const fs::path& folder) {
-    if (::geteuid() != 0) {
-        return VolumeUnavailable{Lack::Setup, "mounting the power-cut layer needs root"};
-    }
-    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-        return VolumeUnavailable{Lack::Setup, "/dev/fuse is missing"};
-    }
     if (::access(kPython, X_OK) != 0) {
         return VolumeUnavailable{Lack::Setup, std::string(kPython) + " is missing (Debian package python3)"};
     }
-    SweepLeftoverVolumes();
-
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_empty(folder, ec)) {
-        return VolumeUnavailable{Lack::Fault,
-                                 "the volume's folder " + folder.string() + " is not an empty folder"};
+    auto prepared = PrepareVolumeFolder(folder, true);
+    if (auto* why = std::get_if<VolumeUnavailable>(&prepared)) {
+        return std::move(*why);
     }
-    auto lock = OwnerLock::Take(folder);
-    if (!lock) {
-        return VolumeUnavailable{Lack::Fault, lock.error().Describe()};
-    }
-    auto volume = std::make_unique<PowerCutVolume>(Key{}, fs::canonical(folder), std::move(lock).value());
+    auto volume = std::make_unique<PowerCutVolume>(Key{}, fs::canonical(folder),
+                                                   std::move(std::get<OwnerLock>(prepared)));
     if (auto why = volume->Start()) {
         return *why;
     }
@@ -172,7 +160,7 @@ PowerCutVolume::~PowerCutVolume() {
     if (m_mounted || IsMountPoint(m_mountPoint)) {
         // Without a cut the layer writes what it holds before it ends, as a disk does.
         if (auto unmounted = UnmountLazilyIfBusy(m_mountPoint); !unmounted) {
-            std::fprintf(stderr, "power-cut volume: %s\n", unmounted.error().Describe().c_str());
+            (void)std::fprintf(stderr, "power-cut volume: %s\n", unmounted.error().Describe().c_str());
         }
     }
     if (m_layer > 0) {

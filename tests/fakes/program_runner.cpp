@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 using platform::posix::UniqueFd;
 
 fs::path FindProgram(std::string_view name) {
-    std::string folders = std::getenv("PATH") ? std::getenv("PATH") : "";
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "";
     folders += ":/usr/sbin:/sbin:/usr/bin:/bin";
     std::string_view rest = folders;
     while (!rest.empty()) {

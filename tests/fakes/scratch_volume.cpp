@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "fakes/program_runner.h"
@@ -111,29 +112,15 @@ std::string_view VolumeKindName(VolumeKind kind) {
 }
 
 Made<ScratchVolume> ScratchVolume::Make(VolumeKind kind, const fs::path& folder, std::uint64_t sizeBytes) {
-    if (::geteuid() != 0) {
-        return VolumeUnavailable{Lack::Setup, "making and mounting a volume needs root"};
-    }
-    if (UsesFuse(kind) && ::access("/dev/fuse", R_OK | W_OK) != 0) {
-        return VolumeUnavailable{Lack::Setup, "/dev/fuse is missing"};
-    }
     if (auto missing = MissingTool(kind)) {
         return *missing;
     }
-    SweepLeftoverVolumes();
-
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_empty(folder, ec)) {
-        return VolumeUnavailable{Lack::Fault,
-                                 "the volume's folder " + folder.string() + " is not an empty folder"};
+    auto prepared = PrepareVolumeFolder(folder, UsesFuse(kind));
+    if (auto* why = std::get_if<VolumeUnavailable>(&prepared)) {
+        return std::move(*why);
     }
-    auto lock = OwnerLock::Take(folder);
-    if (!lock) {
-        return VolumeUnavailable{Lack::Fault, lock.error().Describe()};
-    }
-    auto volume =
-        std::make_unique<ScratchVolume>(Key{}, kind, fs::canonical(folder), std::move(lock).value());
+    auto volume = std::make_unique<ScratchVolume>(Key{}, kind, fs::canonical(folder),
+                                                  std::move(std::get<OwnerLock>(prepared)));
     const std::uint64_t size = sizeBytes != 0 ? sizeBytes : UsualSize(kind);
     if (auto why = volume->Format(size)) {
         return *why;
@@ -275,7 +262,7 @@ platform::Status ScratchVolume::Unmount() {
 
 ScratchVolume::~ScratchVolume() {
     if (auto unmounted = Unmount(); !unmounted) {
-        std::fprintf(stderr, "scratch volume: %s\n", unmounted.error().Describe().c_str());
+        (void)std::fprintf(stderr, "scratch volume: %s\n", unmounted.error().Describe().c_str());
     }
     if (m_loop) {
         m_loop->Release();

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <linux/loop.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -19,7 +18,6 @@ namespace harukopier::testing {
 
 namespace fs = std::filesystem;
 using platform::LastOsError;
-using platform::OsError;
 using platform::Result;
 using platform::posix::UniqueFd;
 
@@ -197,6 +195,28 @@ void SweepLeftoverVolumes() {
             }
         }
     }
+}
+
+std::variant<OwnerLock, VolumeUnavailable> PrepareVolumeFolder(const fs::path& folder, bool needsFuse) {
+    using Lack = VolumeUnavailable::Lack;
+    if (::geteuid() != 0) {
+        return VolumeUnavailable{Lack::Setup, "mounting a test volume needs root"};
+    }
+    if (needsFuse && ::access("/dev/fuse", R_OK | W_OK) != 0) {
+        return VolumeUnavailable{Lack::Setup, "/dev/fuse is missing"};
+    }
+    SweepLeftoverVolumes();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_empty(folder, ec)) {
+        return VolumeUnavailable{Lack::Fault,
+                                 "the volume's folder " + folder.string() + " is not an empty folder"};
+    }
+    auto lock = OwnerLock::Take(folder);
+    if (!lock) {
+        return VolumeUnavailable{Lack::Fault, lock.error().Describe()};
+    }
+    return std::move(lock).value();
 }
 
 }  // namespace harukopier::testing

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "fakes/volume_availability.h"
 #include "platform/posix/unique_fd.h"
 #include "platform/result.h"
 
@@ -79,5 +81,11 @@ platform::Result<UnmountKind> UnmountLazilyIfBusy(const std::filesystem::path& m
 
 // Detaches the mounts and loop devices that tests killed earlier left behind.
 void SweepLeftoverVolumes();
+
+// What every volume does first: checks that it can be had here (root, and
+// /dev/fuse when `needsFuse`), sweeps the leftovers of killed tests, makes sure
+// `folder` is an empty folder and takes its owner lock.
+std::variant<OwnerLock, VolumeUnavailable> PrepareVolumeFolder(const std::filesystem::path& folder,
+                                                               bool needsFuse);
 
 }  // namespace harukopier::testing

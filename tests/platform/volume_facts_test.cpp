@@ -178,7 +178,7 @@ std::string Repeat(std::string_view part, int times) {
 
 std::string Seconds(const timespec& time) {
     char text[40];
-    std::snprintf(text, sizeof text, "%lld.%09ld", static_cast<long long>(time.tv_sec), time.tv_nsec);
+    (void)std::snprintf(text, sizeof text, "%lld.%09ld", static_cast<long long>(time.tv_sec), time.tv_nsec);
     return text;
 }
 
@@ -354,7 +354,7 @@ private:
         ::stat(chmodded.c_str(), &st);
         if (chmodOutcome == "ok") {
             char mode[8];
-            std::snprintf(mode, sizeof mode, "%04o", st.st_mode & 07777);
+            (void)std::snprintf(mode, sizeof mode, "%04o", st.st_mode & 07777);
             chmodOutcome += std::string(", mode reads ") + mode;
         }
         Record("chmod 0600", chmodOutcome);
@@ -420,7 +420,9 @@ TEST_P(VolumeFacts, AreThoseTheCopyEngineReliesOn) {
                   << " files " << sv.f_files << " ffree " << sv.f_ffree << " favail " << sv.f_favail
                   << " flag " << sv.f_flag << " namemax " << sv.f_namemax << "\n";
     }
-    for (const auto& [probe, outcome] : prober.Results()) {
+    for (const auto& result : prober.Results()) {
+        const std::string& probe = result.first;
+        const std::string& outcome = result.second;
         if (print != nullptr && std::string_view(print) == "1") {
             std::cout << kColumns[column].name << "\t" << probe << "\t" << outcome << "\n";
         }
