@@ -1,5 +1,6 @@
 #include "backup/copy_tree.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -18,20 +19,38 @@ using platform::EntryKind;
 using platform::OpenFolder;
 using platform::OsError;
 
-// The other entry of `folder` that took the name `name` (one that differs only
-// in case); empty when it cannot be told.
+char FoldedAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether two names are one to a volume that ignores the case of letters (the
+// letters of ASCII here; others compare as they are).
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldedAscii(x) == FoldedAscii(y); });
+}
+
+// The other entry of `folder` that took the name `name`: the one that the name
+// leads to, or else one that differs only in case; empty when none is found.
 std::string TakenBy(const OpenFolder& folder, const std::string& name) {
     const auto holder = folder.Inspect(name);
     const auto entries = folder.List();
-    if (!holder || !entries) {
+    if (!entries) {
         return {};
     }
+    std::string alike;
     for (const auto& entry : entries.value()) {
-        if (!entry.IsDots() && entry.name != name && entry.facts.identity == holder.value().identity) {
+        if (entry.IsDots() || entry.name == name) {
+            continue;
+        }
+        if (holder && entry.facts.identity == holder.value().identity) {
             return entry.name;
         }
+        if (alike.empty() && SameIgnoringCase(entry.name, name)) {
+            alike = entry.name;
+        }
     }
-    return {};
+    return alike;
 }
 
 class PlanCopier {
