@@ -11,6 +11,7 @@
 #include "backup/course_state.h"
 #include "backup_fixture.h"
 #include "child_process.h"
+#include "platform/file_ops.h"
 #include "platform/path_text.h"
 #include "settings/keys.h"
 
@@ -458,7 +459,7 @@ TEST_F(UnchangedSourceTest, ADestinationWithoutACopyOfTheCourseIsNeverUnchanged)
     ASSERT_EQ(first.result, RunResult::Completed);
     fs::remove_all(CopyOf(first));
     fs::create_directories(dir / "dst/KobexA20240101000000.partial");  // no complete copy
-    const RunReport next = RunAt(start + 60);
+    const RunReport next = RunAt(start + 60, 1);
     ASSERT_EQ(next.result, RunResult::Completed) << LogText();
     EXPECT_EQ(ReadFileBytes(CopyOf(next) / "sub/c.txt"), "src/sub/c.txt");
     EXPECT_EQ(ScheduledAt(start + 120), RunResult::Unchanged);
@@ -478,12 +479,12 @@ TEST_F(UnchangedSourceTest, FilesWrittenAroundTheEarlierCopysStartAreCopiedNever
         WriteFileBytes(dir / file, text);
         SetLastWrite(dir / file, time);
     };
-    sameSize("src/a.txt", "X/a.txt");
-    sameSize("src/b.txt", "X/b.txt");
+    sameSize("src/a.txt", "SRC/A.TXT");
+    sameSize("src/b.txt", "SRC/B.TXT");
     const RunReport second = RunAt(start + 60, 0);
     ASSERT_EQ(second.result, RunResult::Completed);
-    EXPECT_EQ(ReadFileBytes(CopyOf(second) / "a.txt"), "X/a.txt");
-    EXPECT_EQ(ReadFileBytes(CopyOf(second) / "b.txt"), "X/b.txt");
+    EXPECT_EQ(ReadFileBytes(CopyOf(second) / "a.txt"), "SRC/A.TXT");
+    EXPECT_EQ(ReadFileBytes(CopyOf(second) / "b.txt"), "SRC/B.TXT");
     EXPECT_EQ(ReadFileBytes(CopyOf(first) / "a.txt"), "src/a.txt");
     // Written long before the first run: shared with it.
     EXPECT_EQ(platform::InspectFile(Utf8(CopyOf(second) / "sub/c.txt")).value().identity,
