@@ -26,8 +26,9 @@ char FoldedAscii(char c) {
 // Whether two names are one to a volume that ignores the case of letters (the
 // letters of ASCII here; others compare as they are).
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldedAscii(x) == FoldedAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldedAscii(x) == FoldedAscii(y);
+           });
 }
 
 // The other entry of `folder` that took the name `name`: the one that the name

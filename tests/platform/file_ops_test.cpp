@@ -14,6 +14,7 @@
 
 #include "fakes/test_support.h"
 #include "platform/file_faults.h"
+#include "platform/open_folder.h"
 #include "platform/path_text.h"
 
 #ifdef _WIN32
@@ -330,6 +331,43 @@ TEST_F(FileOpsTest, CopyWritesThroughNoLinkAtTheTarget) {
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "target.txt")));
 }
 #endif
+
+// A large file is copied in chunks, and whoever listens hears between them
+// (the program hands waiting events on then) and may stop the copy.
+class ChunkCounter final : public CopyListener {
+public:
+    explicit ChunkCounter(int stopAfter = -1) : m_stopAfter(stopAfter) {}
+    bool Copied(std::uint64_t bytes) override {
+        heard.push_back(bytes);
+        return m_stopAfter < 0 || static_cast<int>(heard.size()) < m_stopAfter;
+    }
+    std::vector<std::uint64_t> heard;
+
+private:
+    int m_stopAfter;
+};
+
+TEST_F(FileOpsTest, ALargeCopyIsHeardBetweenChunksAndCanBeStopped) {
+    constexpr std::uint64_t kSize = std::uint64_t{40} << 20;
+    WriteFileBytes(dir / "big.bin", std::string(kSize, 'b'));
+    auto folder = OpenFolder::Open(dir.Utf8());
+    ASSERT_TRUE(folder.ok());
+    ChunkCounter all;
+    CopyOptions options;
+    options.listener = &all;
+    ASSERT_TRUE(CopyFileBetween(folder.value(), "big.bin", folder.value(), "copy.bin", options).ok());
+    ASSERT_GE(all.heard.size(), 2U) << "heard only at the end";
+    EXPECT_TRUE(std::is_sorted(all.heard.begin(), all.heard.end()));
+    EXPECT_LT(all.heard.front(), kSize);
+    EXPECT_EQ(fs::file_size(dir / "copy.bin"), kSize);
+
+    ChunkCounter stopping(1);
+    options.listener = &stopping;
+    auto stopped = CopyFileBetween(folder.value(), "big.bin", folder.value(), "stopped.bin", options);
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_TRUE(IsCopyStopped(stopped.error())) << stopped.error().Describe();
+    EXPECT_FALSE(fs::exists(dir / "stopped.bin"));
+}
 
 TEST_F(FileOpsTest, CopyRefusesALinkAsSource) {
     WriteFileBytes(dir / "real.txt", "x");

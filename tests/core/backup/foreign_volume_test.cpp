@@ -110,15 +110,16 @@ TEST_P(CaseBlindStickTest, NamesThatDifferOnlyInCaseAreNeverMerged) {
     EXPECT_TRUE(photo == "the first photo" || photo == "the second photo") << photo;
     const std::string doc = ReadFileBytes(destination / kNewCopy / "docs/a.txt");
     EXPECT_TRUE(doc == "in Docs" || doc == "in docs") << doc;
-    EXPECT_EQ(std::distance(fs::directory_iterator(destination / kNewCopy / "docs"), fs::directory_iterator()),
-              1);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(destination / kNewCopy / "docs"), fs::directory_iterator()), 1);
     EXPECT_THAT(LogText(), HasSubstr("大文字と小文字だけが違う名前の "));
     EXPECT_THAT(LogText(), HasSubstr("Photo.JPG"));
     EXPECT_THAT(LogText(), HasSubstr("photo.jpg"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sticks, StickTest,
-                         ::testing::Values(VolumeKind::Exfat, VolumeKind::Fat32, VolumeKind::NtfsWindowsNames),
+                         ::testing::Values(VolumeKind::Exfat, VolumeKind::Fat32,
+                                           VolumeKind::NtfsWindowsNames),
                          [](const auto& tested) {
                              std::string name(harukopier::testing::VolumeKindName(tested.param));
                              std::replace(name.begin(), name.end(), ' ', '_');
@@ -226,7 +227,8 @@ protected:
     void MakeSource() {
         fs::create_directories(dir / "src/sub");
         for (int i = 0; i < 10; ++i) {
-            WriteFileBytes(dir / "src/sub" / ("f" + std::to_string(i)), std::string(4096, static_cast<char>('a' + i)));
+            WriteFileBytes(dir / "src/sub" / ("f" + std::to_string(i)),
+                           std::string(4096, static_cast<char>('a' + i)));
         }
         WriteFileBytes(dir / "src/top.txt", "top");
     }

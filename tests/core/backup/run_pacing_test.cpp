@@ -4,11 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "backup/run_pacer.h"
 #include "backup_fixture.h"
 #include "platform/path_text.h"
 
@@ -110,6 +113,34 @@ TEST_F(RunPacingTest, ARequestToStopWhilePlanningWritesNothing) {
     EXPECT_THAT(CopyFolders("dst"), IsEmpty());
     EXPECT_FALSE(HasRecordedTime());
     EXPECT_THAT(progress.ended, ElementsAre('A'));
+}
+
+}  // namespace
+}  // namespace harukopier::backup::testing
+
+namespace harukopier::backup::testing {
+namespace {
+
+// Within the copy of one large file, a waiting event is handed on at most
+// every 100 ms, so the tray menu and the end of the session are answered.
+TEST(RunPacerTest, WithinAFileHandsOnAnEventAtMostEvery100Milliseconds) {
+    FakeEventPump pump;
+    RunContext context;
+    context.pump = &pump;
+    TempDir dir;
+    RunLog log(dir / "run.log");
+    RunTally tally(log, "KobexProf A");
+    RunPacer pacer(context, 'A', tally);
+    EXPECT_TRUE(pacer.Copied(1));
+    EXPECT_TRUE(pacer.Copied(2));
+    EXPECT_EQ(pump.calls(), 0) << "just begun";
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    EXPECT_TRUE(pacer.Copied(3));
+    EXPECT_EQ(pump.calls(), 1);
+    EXPECT_TRUE(pacer.Copied(4));
+    EXPECT_EQ(pump.calls(), 1);
+    context.stopRequested = true;
+    EXPECT_FALSE(pacer.Copied(5)) << "the program is ending: the copy stops";
 }
 
 }  // namespace
