@@ -9,7 +9,9 @@
 //                                               result, files copied, failures, ns spent in RunBackup,
 //                                               peak resident memory (KiB), ms spent flushing the copy
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -108,13 +110,17 @@ int Run(const fs::path& config) {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
             .count();
+    long peakKib = 0;
+#ifndef _WIN32
     rusage usage{};
-    (void)::getrusage(RUSAGE_SELF, &usage);
+    if (::getrusage(RUSAGE_SELF, &usage) == 0) {
+        peakKib = usage.ru_maxrss;
+    }
+#endif
     // result, files copied, failures, nanoseconds inside RunBackup, the process's
     // peak resident memory in KiB, milliseconds spent putting the copy on the disk
     std::printf("%s %d %d %lld %ld %lld\n", ResultName(report.result), report.filesCopied, report.failures,
-                static_cast<long long>(elapsed), usage.ru_maxrss,
-                static_cast<long long>(report.flushTime.count()));
+                static_cast<long long>(elapsed), peakKib, static_cast<long long>(report.flushTime.count()));
     return report.result == backup::RunResult::Completed || report.result == backup::RunResult::Unchanged ? 0
                                                                                                           : 1;
 }

@@ -356,6 +356,12 @@ TEST_F(FileOpsTest, ALargeCopyIsHeardBetweenChunksAndCanBeStopped) {
     CopyOptions options;
     options.listener = &all;
     ASSERT_TRUE(CopyFileBetween(folder.value(), "big.bin", folder.value(), "copy.bin", options).ok());
+#ifdef _WIN32
+    if (all.heard.empty() &&
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+        GTEST_SKIP() << "Wine's CopyFileExW calls no progress routine";
+    }
+#endif
     ASSERT_GE(all.heard.size(), 2U) << "heard only at the end";
     EXPECT_TRUE(std::is_sorted(all.heard.begin(), all.heard.end()));
     EXPECT_LT(all.heard.front(), kSize);

@@ -95,6 +95,7 @@ Result<std::vector<FolderEntry>> EnumerateFolder(HANDLE folder, const std::strin
 struct CopyWatch {
     CopyListener* listener = nullptr;
     bool flush = false;
+    bool flushed = false;
     DWORD flushError = 0;
 };
 
@@ -110,6 +111,7 @@ DWORD CALLBACK OnCopyProgress(LARGE_INTEGER totalSize, LARGE_INTEGER transferred
             watch->flushError = ::GetLastError();
             return PROGRESS_CANCEL;
         }
+        watch->flushed = true;
     }
     if (watch->listener != nullptr &&
         !watch->listener->Copied(static_cast<std::uint64_t>(transferred.QuadPart))) {
@@ -136,6 +138,32 @@ OsError CopyFailure(DWORD code, const std::string& from, const std::string& to, 
         return OsErrorFromCode(static_cast<int>(code), kReadSource, from);
     }
     return asTarget;
+}
+
+// Flushes a finished copy that the progress routine did not (an empty file,
+// or a copy call that reports no progress): opened for writing, which a
+// read-only copy allows only while its attribute is off.
+DWORD FlushFinishedCopy(const std::wstring& target) {
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    const bool readOnly =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (readOnly &&
+        !::SetFileAttributesW(target.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) {
+        return ::GetLastError();
+    }
+    DWORD error = 0;
+    {
+        win32::UniqueHandle file(::CreateFileW(target.c_str(), GENERIC_WRITE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid() || !::FlushFileBuffers(file.get())) {
+            error = ::GetLastError();
+        }
+    }
+    if (readOnly && !::SetFileAttributesW(target.c_str(), attributes) && error == 0) {
+        error = ::GetLastError();
+    }
+    return error;
 }
 
 }  // namespace
@@ -310,6 +338,12 @@ Result<FileFacts> CopyFileBetween(const OpenFolder& from, std::string_view name,
     // that differs only in case.
     if (::CopyFileExW(apiFrom.c_str(), apiTo.c_str(), &OnCopyProgress, &watch, nullptr,
                       COPY_FILE_FAIL_IF_EXISTS)) {
+        if (options.flush && !watch.flushed) {
+            if (const DWORD error = FlushFinishedCopy(apiTo); error != 0) {
+                (void)::DeleteFileW(apiTo.c_str());
+                return OsErrorFromCode(static_cast<int>(error), kFlushTarget, target);
+            }
+        }
         return facts;
     }
     const DWORD code = ::GetLastError();

@@ -52,6 +52,11 @@ protected:
         SetForceFlag(0);
     }
 
+    // A path's end as the platform writes it.
+    static std::string End(const char* relative) {
+        return Utf8(platform::PathFromUtf8(relative).make_preferred());
+    }
+
     RunReport SecondRunWith(FaultTable& faults) {
         const platform::ScopedFaultInjector injected(faults);
         return Run();
@@ -67,7 +72,7 @@ protected:
 // once the second is made: the second holds the first's version of it.
 TEST_F(EarlierVersionTest, AnUnreadableFileKeepsTheNewestCopysVersion) {
     FirstCopyThenNewVersions();
-    FaultTable faults({{FileStep::ReadSource, "src/a.txt", os_code::kLocked}});
+    FaultTable faults({{FileStep::ReadSource, End("src/a.txt"), os_code::kLocked}});
     const RunReport report = SecondRunWith(faults);
     ASSERT_EQ(report.result, RunResult::CompletedWithFailures) << LogText();
     EXPECT_EQ(report.earlierVersionsKept, 1);
@@ -81,7 +86,7 @@ TEST_F(EarlierVersionTest, AnUnreadableFileKeepsTheNewestCopysVersion) {
 // A folder that cannot be listed keeps the newest copy's whole tree of it.
 TEST_F(EarlierVersionTest, AFolderThatCannotBeListedKeepsTheNewestCopysTree) {
     FirstCopyThenNewVersions();
-    FaultTable faults({{FileStep::ListFolder, "src/sub", os_code::kAccessDenied}});
+    FaultTable faults({{FileStep::ListFolder, End("src/sub"), os_code::kAccessDenied}});
     const RunReport report = SecondRunWith(faults);
     ASSERT_EQ(report.result, RunResult::CompletedWithFailures) << LogText();
     EXPECT_EQ(report.earlierVersionsKept, 1);
@@ -95,7 +100,7 @@ TEST_F(EarlierVersionTest, AFolderThatCannotBeListedKeepsTheNewestCopysTree) {
 // deleted, not lost.
 TEST_F(EarlierVersionTest, AFileThatVanishedDuringTheRunIsLeftOut) {
     FirstCopyThenNewVersions();
-    FaultTable faults({{FileStep::ReadSource, "src/a.txt", os_code::kFileNotFound}});
+    FaultTable faults({{FileStep::ReadSource, End("src/a.txt"), os_code::kFileNotFound}});
     const RunReport report = SecondRunWith(faults);
     ASSERT_EQ(report.result, RunResult::CompletedWithFailures) << LogText();
     EXPECT_EQ(report.earlierVersionsKept, 0);
@@ -107,7 +112,7 @@ TEST_F(EarlierVersionTest, AFileThatVanishedDuringTheRunIsLeftOut) {
 TEST_F(EarlierVersionTest, AnUnreadableNewFileIsMissingAndTriedAgain) {
     FirstCopyThenNewVersions();
     WriteFileBytes(dir / "src/new.txt", "new");
-    FaultTable faults({{FileStep::ReadSource, "src/new.txt", os_code::kAccessDenied}});
+    FaultTable faults({{FileStep::ReadSource, End("src/new.txt"), os_code::kAccessDenied}});
     const RunReport report = SecondRunWith(faults);
     ASSERT_EQ(report.result, RunResult::CompletedWithFailures) << LogText();
     EXPECT_EQ(report.earlierVersionsKept, 0);
