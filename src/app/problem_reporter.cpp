@@ -1,6 +1,8 @@
 #include "app/problem_reporter.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <utility>
 
 #include "app/report_texts.h"
@@ -18,12 +20,13 @@ std::string OneLine(std::string text) {
 }  // namespace
 
 ProblemReporter::ProblemReporter(MessageBoxes& boxes, TrayIcon& tray, backup::RunLog& log,
-                                 std::string caption)
+                                 const platform::Clock& clock, std::string caption)
     : m_boxes(boxes),
       m_tray(tray),
       m_log(log),
+      m_clock(clock),
       m_caption(std::move(caption)),
-      m_logFileName(platform::Utf8FromPath(log.file().filename())) {}
+      m_logFile(platform::Utf8FromPath(log.file())) {}
 
 std::size_t ProblemReporter::Slot(const schedule::TimeFault& fault) {
     const auto course = static_cast<std::size_t>(fault.course->index - 1);
@@ -55,19 +58,37 @@ void ProblemReporter::Forget(const schedule::Outcome& outcome) {
     }
 }
 
-void ProblemReporter::Take(const schedule::Outcome& outcome) {
+void ProblemReporter::Take(const schedule::Outcome& outcome, Pass pass) {
     Forget(outcome);
+    for (const platform::OsError& error : outcome.failedWrites) {
+        m_log.Line("設定ファイルに書き込めませんでした: " + error.Describe());
+    }
+    if (m_silent) {
+        return;
+    }
+    std::vector<CourseLine> lines;
+    bool news = false;
+    for (const schedule::RunRecord& run : outcome.runs) {
+        news = NoteRun(run, pass, lines) || news;
+    }
+    if (pass == Pass::BackupNow || news) {
+        const platform::TimeValue now = m_clock.Now();
+        for (const schedule::RunRecord& run : outcome.runs) {
+            // Every failure the notice names counts as told now.
+            if (!RunFailureText(run.report).empty()) {
+                m_failureTold[static_cast<std::size_t>(run.course->index - 1)] = FailureTold{
+                    run.report.result, run.report.sourceTimeNotRecorded, run.report.newestOverCapacity, now};
+            }
+        }
+        m_tray.ShowNotice(pass == Pass::BackupNow ? BackupNowNotice(lines, m_logFile)
+                                                  : PassNotice(lines, m_logFile));
+    }
+
     std::vector<schedule::TimeFault> fresh;
     for (const schedule::TimeFault& fault : outcome.faults) {
         if (!AlreadyTold(fault)) {
             fresh.push_back(fault);
         }
-    }
-    for (const schedule::RunRecord& run : outcome.runs) {
-        Notify(run);
-    }
-    for (const platform::OsError& error : outcome.failedWrites) {
-        m_log.Line("設定ファイルに書き込めませんでした: " + error.Describe());
     }
     if (fresh.empty()) {
         return;
@@ -124,39 +145,45 @@ void ProblemReporter::BoxClosed() {
     ShowWaiting();
 }
 
-void ProblemReporter::Notify(const schedule::RunRecord& run) {
-    NotifyFailures(run);
-    const auto& free = run.report.freeSpace;
-    bool& told = m_lowDiskTold[static_cast<std::size_t>(run.course->index - 1)];
-    if (!free) {
-        return;
-    }
-    if (std::optional<Notice> notice = LowDiskNotice(run)) {
-        if (!told) {
-            told = true;
-            m_tray.ShowNotice(*notice);
-        }
-    } else {
-        told = false;
-    }
-}
+bool ProblemReporter::NoteRun(const schedule::RunRecord& run, Pass pass, std::vector<CourseLine>& lines) {
+    const backup::RunReport& report = run.report;
+    const auto slot = static_cast<std::size_t>(run.course->index - 1);
+    bool news = false;
 
-void ProblemReporter::NotifyFailures(const schedule::RunRecord& run) {
-    auto& last = m_lastNotice[static_cast<std::size_t>(run.course->index - 1)];
-    const backup::RunResult result = run.report.result;
-    std::optional<Notice> notice = RunFailureNotice(run, m_logFileName);
-    if (!notice) {
-        if (result == backup::RunResult::Completed || result == backup::RunResult::Unchanged) {
-            last.reset();  // a good run: the next failure is news again
-        }
-        return;
+    const std::string failure = RunFailureText(report);
+    const bool failed = RunFailed(report);
+    const std::optional<FailureTold>& told = m_failureTold[slot];
+    if (!failure.empty()) {
+        news = !told || told->result != report.result ||
+               told->sourceTimeNotRecorded != report.sourceTimeNotRecorded ||
+               told->newestOverCapacity != report.newestOverCapacity ||
+               m_clock.Now() - told->at >= kRepeatFailureNoticeSeconds;
+    } else if (!failed && report.result != backup::RunResult::AlreadyRunning &&
+               report.result != backup::RunResult::Stopped) {
+        m_failureTold[slot].reset();  // a good run: the next failure is news again
     }
-    const NoticeKind kind{result, run.report.sourceTimeNotRecorded, run.report.newestOverCapacity};
-    if (last == kind) {
-        return;
+    std::string text = pass == Pass::BackupNow ? RunDoneText(report) : std::string();
+    if (!failure.empty()) {
+        text += text.empty() ? "" : "\n";
+        text += failure;
     }
-    last = kind;
-    m_tray.ShowNotice(*notice);
+    if (!text.empty()) {
+        lines.push_back({run.course, std::move(text), failed, failed || !failure.empty(), report.failures});
+    }
+
+    if (!report.freeSpace) {
+        return news;  // the warning is off, or the free space could not be read
+    }
+    bool& lowDiskTold = m_lowDiskTold[slot];
+    const std::string lowDisk = LowDiskText(report);
+    if (lowDisk.empty()) {
+        lowDiskTold = false;
+    } else if (!lowDiskTold || pass == Pass::BackupNow) {
+        news = news || !lowDiskTold;
+        lowDiskTold = true;
+        lines.push_back({run.course, lowDisk, false, true, 0});
+    }
+    return news;
 }
 
 }  // namespace harukopier::app
