@@ -224,7 +224,13 @@ void CourseDialogTest::savesWhatTheUserChose() {
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), ui::kIdOk);
     QVERIFY(!m_dialog->window().isVisible());
-    QCOMPARE(m_boxes.askedTexts().last(), QStringLiteral("設定内容を反映させます。"));
+    // The question, then (the destination is on no disk here) the warning that
+    // the course cannot back up yet although it was saved.
+    const QStringList asked = m_boxes.askedTexts();
+    QVERIFY(asked.size() >= 2);
+    QCOMPARE(asked.at(asked.size() - 2), QStringLiteral("設定内容を反映させます。"));
+    QVERIFY2(asked.last().contains(QStringLiteral("出力先フォルダ「/home/haruko/」が見つかりません")),
+             qPrintable(asked.last()));
     QCOMPARE(m_boxes.asked.back().caption, QStringLiteral("Harukopier"));
     QCOMPARE(m_boxes.asked.back().icon, shell::BoxIcon::Warning);
 
