@@ -66,22 +66,17 @@ void ProblemReporter::Take(const schedule::Outcome& outcome, Pass pass) {
     if (m_silent) {
         return;
     }
-    std::vector<CourseLine> lines;
-    bool news = false;
+    PassNews news;
     for (const schedule::RunRecord& run : outcome.runs) {
-        news = NoteRun(run, pass, lines) || news;
+        NoteRun(run, pass, news);
     }
-    if (pass == Pass::BackupNow || news) {
-        const platform::TimeValue now = m_clock.Now();
-        for (const schedule::RunRecord& run : outcome.runs) {
-            // Every failure the notice names counts as told now.
-            if (!RunFailureText(run.report).empty()) {
-                m_failureTold[static_cast<std::size_t>(run.course->index - 1)] = FailureTold{
-                    run.report.result, run.report.sourceTimeNotRecorded, run.report.newestOverCapacity, now};
-            }
+    if (pass == Pass::BackupNow || news.news) {
+        // Every failure the notice names counts as told now.
+        for (const auto& [slot, told] : news.failures) {
+            m_failureTold[slot] = told;
         }
-        m_tray.ShowNotice(pass == Pass::BackupNow ? BackupNowNotice(lines, m_logFile)
-                                                  : PassNotice(lines, m_logFile));
+        m_tray.ShowNotice(pass == Pass::BackupNow ? BackupNowNotice(news.lines, m_logFile)
+                                                  : PassNotice(news.lines, m_logFile));
     }
 
     std::vector<schedule::TimeFault> fresh;
@@ -145,21 +140,21 @@ void ProblemReporter::BoxClosed() {
     ShowWaiting();
 }
 
-bool ProblemReporter::NoteRun(const schedule::RunRecord& run, Pass pass, std::vector<CourseLine>& lines) {
+void ProblemReporter::NoteRun(const schedule::RunRecord& run, Pass pass, PassNews& news) {
     const backup::RunReport& report = run.report;
     const auto slot = static_cast<std::size_t>(run.course->index - 1);
-    bool news = false;
 
     const std::string failure = RunFailureText(report);
     const bool failed = RunFailed(report);
-    const std::optional<FailureTold>& told = m_failureTold[slot];
     if (!failure.empty()) {
-        news = !told || told->result != report.result ||
-               told->sourceTimeNotRecorded != report.sourceTimeNotRecorded ||
-               told->newestOverCapacity != report.newestOverCapacity ||
-               m_clock.Now() - told->at >= kRepeatFailureNoticeSeconds;
-    } else if (!failed && report.result != backup::RunResult::AlreadyRunning &&
-               report.result != backup::RunResult::Stopped) {
+        const FailureTold now{report.result, report.sourceTimeNotRecorded, report.newestOverCapacity,
+                              m_clock.Now()};
+        const std::optional<FailureTold>& told = m_failureTold[slot];
+        news.news =
+            news.news || !told || !told->SameAs(now) || now.at - told->at >= kRepeatFailureNoticeSeconds;
+        news.failures.emplace_back(slot, now);
+    } else if (report.result == backup::RunResult::Completed ||
+               report.result == backup::RunResult::Unchanged) {
         m_failureTold[slot].reset();  // a good run: the next failure is news again
     }
     std::string text = pass == Pass::BackupNow ? RunDoneText(report) : std::string();
@@ -168,22 +163,22 @@ bool ProblemReporter::NoteRun(const schedule::RunRecord& run, Pass pass, std::ve
         text += failure;
     }
     if (!text.empty()) {
-        lines.push_back({run.course, std::move(text), failed, failed || !failure.empty(), report.failures});
+        news.lines.push_back(
+            {run.course, std::move(text), failed, failed || !failure.empty(), report.failures});
     }
 
     if (!report.freeSpace) {
-        return news;  // the warning is off, or the free space could not be read
+        return;  // the warning is off, or the free space could not be read
     }
     bool& lowDiskTold = m_lowDiskTold[slot];
     const std::string lowDisk = LowDiskText(report);
     if (lowDisk.empty()) {
         lowDiskTold = false;
     } else if (!lowDiskTold || pass == Pass::BackupNow) {
-        news = news || !lowDiskTold;
+        news.news = news.news || !lowDiskTold;
         lowDiskTold = true;
-        lines.push_back({run.course, lowDisk, false, true, 0});
+        news.lines.push_back({run.course, lowDisk, false, true, 0});
     }
-    return news;
 }
 
 }  // namespace harukopier::app

@@ -20,6 +20,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/front_end.h"
@@ -70,6 +71,16 @@ private:
         bool sourceTimeNotRecorded;
         bool newestOverCapacity;
         platform::TimeValue at;
+        bool SameAs(const FailureTold& other) const {
+            return result == other.result && sourceTimeNotRecorded == other.sourceTimeNotRecorded &&
+                   newestOverCapacity == other.newestOverCapacity;
+        }
+    };
+    // What the runs of a pass have to tell.
+    struct PassNews {
+        std::vector<CourseLine> lines;
+        std::vector<std::pair<std::size_t, FailureTold>> failures;  // by course slot
+        bool news = false;                                          // something the user has not heard yet
     };
 
     static std::size_t Slot(const schedule::TimeFault& fault);
@@ -77,8 +88,8 @@ private:
     void Forget(const schedule::Outcome& outcome);
     void ShowFaults(const std::vector<schedule::TimeFault>& faults);
     void ShowWaiting();
-    // The course's part of the pass's notice, added to `lines`; true when it is news.
-    bool NoteRun(const schedule::RunRecord& run, Pass pass, std::vector<CourseLine>& lines);
+    // Adds the run's part of the pass's notice to `news`.
+    void NoteRun(const schedule::RunRecord& run, Pass pass, PassNews& news);
 
     MessageBoxes& m_boxes;
     TrayIcon& m_tray;
