@@ -162,6 +162,7 @@ void MainWindow::EndProgram() {
     }
     m_context.stopRequested = true;
     m_reporter.Silence();
+    m_tip.Silence();
     m_scheduler.DisarmAll();
     m_frontEnd.tray.RemoveTrayIcon();
     m_frontEnd.loop.RequestQuit();

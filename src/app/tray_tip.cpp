@@ -76,7 +76,7 @@ std::string TrayTip::Text() const {
 
 void TrayTip::Show() {
     std::string text = Text();
-    if (text == m_shown) {
+    if (m_silent || text == m_shown) {
         return;
     }
     m_shown = std::move(text);

@@ -30,6 +30,8 @@ public:
     void Take(const schedule::Outcome& outcome);
     // The course no longer runs (switched off): it is not shown as failing.
     void Forget(const settings::Course& course);
+    // The icon goes: the tip is not changed any more.
+    void Silence() { m_silent = true; }
 
     void Progressed(char courseLetter, std::uint64_t files, std::uint64_t bytes) override;
     void Ended(char courseLetter) override;
@@ -49,6 +51,7 @@ private:
     std::vector<Running> m_running;  // in the order the runs began (runs nest)
     std::string m_shown;
     platform::TimeValue m_shownAt = 0;
+    bool m_silent = false;
 };
 
 }  // namespace harukopier::app

@@ -24,9 +24,11 @@ protected:
         front.onPump = [this, letter, end = std::move(end)] {
             if (Running() == letter && !m_ended) {
                 m_ended = true;
+                dlg.context().progress->Progressed(letter, 1, 10);  // as the engine tells how far it is
                 end();
                 EXPECT_TRUE(front.armed.empty()) << "a timer outlived the end";
                 EXPECT_TRUE(dlg.context().stopRequested);
+                m_tipsAtEnd = front.tips.size();
             }
         };
     }
@@ -66,9 +68,11 @@ protected:
         EXPECT_EQ(front.notices.size(), notices);
         EXPECT_FALSE(front.trayIconShown);
         EXPECT_TRUE(front.quitRequested);
+        EXPECT_EQ(front.tips.size(), m_tipsAtEnd) << "the tip of an icon that is gone changed";
     }
 
     bool m_ended = false;
+    std::size_t m_tipsAtEnd = 0;
     std::size_t m_menusBefore = 1;
 };
 
