@@ -102,8 +102,17 @@ grep -qx "file://$log" "$box/opened.txt" || fail "the click opened $(cat "$box/o
 box_shown() { xwininfo -root -children | grep -q '("Harukopier" "Harukopier")'; }
 wait_for box_shown 30 || fail "no exit question"
 kill -0 $pid || fail "the program ended before the answer"
-xdotool key Return  # Yes, the default button
-wait_for '! kill -0 $pid 2>/dev/null' 60 || fail "Yes did not end the program"
+# Yes, the default button: Return into the box (again, should the key come
+# before the box has the keyboard focus).
+ended=false
+for attempt in 1 2 3 4 5 6 7 8 9 10; do
+  for window in $(xdotool search --onlyvisible --name '^Harukopier$' 2>/dev/null); do
+    xdotool windowfocus "$window" 2>/dev/null || true
+  done
+  xdotool key Return
+  if wait_for '! kill -0 $pid 2>/dev/null' 6; then ended=true; break; fi
+done
+$ended || fail "Yes did not end the program"
 status=0
 wait $pid || status=$?
 [ "$status" -eq 0 ] || fail "exit status $status"

@@ -100,9 +100,16 @@ QtTray::QtTray(EventTarget& target, QIcon icon, std::string programName)
           [this](const QString& title, const QString& text, bool warning, const QString& openOnClick) {
               m_balloonOpens = openOnClick;
               ShowBalloon(title, text, warning);
-          })) {}
+          })) {
+    connect(this, &QtTray::panelCommandChosen, this, &QtTray::OnPanelCommand, Qt::QueuedConnection);
+}
 
 QtTray::~QtTray() = default;
+
+void QtTray::OnPanelCommand(int command) {
+    m_target.Deliver("トレイアイコンのメニュー",
+                     [command](app::MainWindowEvents& window) { window.OnCommand(command); });
+}
 
 void QtTray::AddTrayIcon(std::string_view tip) {
     if (m_icon) {
@@ -120,17 +127,9 @@ void QtTray::AddTrayIcon(std::string_view tip) {
     if (ShownAsStatusNotifierItem()) {
         m_panelMenu = std::make_unique<QMenu>();
         connect(m_panelMenu.get(), &QMenu::aboutToShow, this, &QtTray::OnPanelMenuAboutToShow);
-        connect(m_panelMenu.get(), &QMenu::triggered, this, [this](const QAction* action) {
-            const int command = action->data().toInt();
-            // Run from the event loop, not inside the panel's call: a command may open a dialog.
-            QMetaObject::invokeMethod(
-                this,
-                [this, command] {
-                    m_target.Deliver("トレイアイコンのメニュー",
-                                     [command](app::MainWindowEvents& window) { window.OnCommand(command); });
-                },
-                Qt::QueuedConnection);
-        });
+        // Handed on from the event loop, not inside the panel's call: a command may open a dialog.
+        connect(m_panelMenu.get(), &QMenu::triggered, this,
+                [this](const QAction* action) { emit panelCommandChosen(action->data().toInt()); });
         m_icon->setContextMenu(m_panelMenu.get());
         OnPanelMenuAboutToShow();  // a panel may read the menu before it ever opens it
     }

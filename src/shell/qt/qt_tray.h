@@ -55,10 +55,13 @@ public:
 signals:
     // The popup menu is about to run (tests pick an item through it).
     void popupMenuShown(QMenu* menu);
+    // An item of the panel's menu was chosen (handled once the panel's call has returned).
+    void panelCommandChosen(int command);
 
 private:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
     void OnPanelMenuAboutToShow();
+    void OnPanelCommand(int command);
     void ShowBalloon(const QString& title, const QString& text, bool warning);
 
     EventTarget& m_target;
