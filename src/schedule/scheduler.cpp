@@ -37,6 +37,9 @@ bool Scheduler::IsActive(const settings::Course& course) const {
 Outcome Scheduler::RunStartupBackups(backup::RunContext& context) {
     Outcome outcome;
     for (const settings::Course& course : settings::kCourses) {
+        if (context.stopRequested) {
+            break;  // the program is ending: no further run starts
+        }
         if (IsActive(course) && m_services.store.GetInt(course.section, key::kAtStartup, 0) == 1) {
             RunBackupAndRecord(m_services, context, course, outcome);
         }
