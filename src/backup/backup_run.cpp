@@ -111,7 +111,7 @@ private:
     std::optional<RunReport> RefuseUnlessItFits(const RunPlan& plan);
     bool SourceStillThere() const;
     void Finish(const std::string& name, const EarlierCopy& earlier, const std::string& previous,
-                RunReport& report);
+                CourseState& state, RunReport& report);
 
     settings::ProfileStore& m_store;
     const platform::Clock& m_clock;
@@ -222,7 +222,7 @@ RunReport BackupRun::Run() {
     RemoveLeftovers(m_destination, m_letter, m_tally);
 
     const std::string previous = NewestCopyFolder(m_destination, m_letter, {}, m_tally);
-    const CourseState state = ReadCourseState(m_stateFile);
+    CourseState state = ReadCourseState(m_stateFile);
     EarlierCopy earlier;
     if (!previous.empty() && m_store.GetInt(settings::kRootSection, settings::kHardLinkKey, 1) != 0) {
         earlier.folder = platform::JoinPath(m_destination, previous);
@@ -302,16 +302,19 @@ RunReport BackupRun::Run() {
         report.sourceTimeNotRecorded = true;
         return report;
     }
-    Finish(fresh.name, earlier, previous, report);
+    Finish(fresh.name, earlier, previous, state, report);
     return report;
 }
 
 // After the copy has its name: the history limits, the course's state and the
 // recorded time.
 void BackupRun::Finish(const std::string& name, const EarlierCopy& earlier, const std::string& previous,
-                       RunReport& report) {
-    CourseState state = ReadCourseState(m_stateFile);
-    SumUpCopies(m_destination, m_letter, nullptr, m_tally, state, false);
+                       CourseState& state, RunReport& report) {
+    if (state.destination != m_destination) {
+        // What is known of copies elsewhere is no use here.
+        state.destination = m_destination;
+        state.copies.clear();
+    }
     CopySummary summary;
     summary.name = name;
     if (const auto info = platform::InspectEntry(platform::JoinPath(m_destination, name))) {
@@ -332,6 +335,7 @@ void BackupRun::Finish(const std::string& name, const EarlierCopy& earlier, cons
         report.newestOverCapacity =
             LimitCapacity(m_store, m_section, m_destination, m_letter, name, m_context.pump, m_tally, state);
     } else {
+        // Only what is known: the summaries of copies gone are dropped.
         SumUpCopies(m_destination, m_letter, nullptr, m_tally, state, false);
     }
     const std::string digest = SourceDigest(m_plan, m_source, m_destination);

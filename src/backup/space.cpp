@@ -120,12 +120,21 @@ void SumUpCopies(std::string_view destination, char letter, EventPump* pump, Run
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string previous = i > 0 ? names[i - 1] : std::string();
         const CopySummary* known = FindSummary(state, folder, names[i]);
-        if (known != nullptr && known->previous == previous) {
+        if (known != nullptr && (known->previous == previous || i == 0)) {
+            // The oldest copy shares with none before it.
             copies.push_back(*known);
+            copies.back().previous = previous;
+            copies.back().shared = i == 0 ? 0 : known->shared;
             previousFiles.reset();
             continue;
         }
         if (!walkMissing) {
+            if (known != nullptr) {
+                // Its share with the copy now before it is not known: walked when needed.
+                copies.push_back(*known);
+                copies.back().previous.clear();
+                copies.back().shared = 0;
+            }
             previousFiles.reset();
             continue;
         }

@@ -411,3 +411,52 @@ TEST_F(CapacityTest, ALimitThatIsNoNumberRemovesNothing) {
 
 }  // namespace
 }  // namespace harukopier::backup::testing
+
+namespace harukopier::backup::testing {
+namespace {
+
+// A copy never changes once made: what is known of it (its size, what it
+// shares with the copy before it) is kept beside the settings, and the
+// capacity check reads that instead of walking the copy again. Only a copy
+// nothing is known of is walked, with the copy before it.
+TEST_F(CapacityTest, WhatIsKnownOfACopySparesWalkingItAndWeighsTheSame) {
+    const auto sparse = [&](int day, const char* name, std::uint64_t mib) {
+        fs::create_directories(dir / "dst" / CopyName(day));
+        WriteFileBytes(dir / "dst" / CopyName(day) / name, "");
+        fs::resize_file(dir / "dst" / CopyName(day) / name, mib * kMiB);
+    };
+    sparse(1, "x", 600);
+    sparse(2, "y", 300);
+    ASSERT_TRUE(store->SetInt("KobexProf A", settings::key::kCapacityLimitOn, 1));
+    ASSERT_TRUE(store->SetString("KobexProf A", settings::key::kCapacityLimit, "1"));
+    ASSERT_EQ(Run().result, RunResult::Completed);  // 0.9 GiB: nothing goes
+    EXPECT_EQ(CopyFolders("dst").size(), 3U);
+
+    // A copy made meanwhile by other means, of which nothing is known.
+    sparse(3, "z", 300);
+    std::vector<std::string> walked;
+    FaultTable watch({});
+    watch.Watch([&](platform::FileStep step, std::string_view path) {
+        for (int day : {1, 2, 3}) {
+            // Listings for weighing, not those of a copy on its way out.
+            if (step == platform::FileStep::ListFolder &&
+                path.find(CopyName(day)) != std::string_view::npos &&
+                path.find(".removing") == std::string_view::npos) {
+                walked.push_back(CopyName(day));
+            }
+        }
+    });
+    RunReport report;
+    {
+        platform::ScopedFaultInjector injected(watch);
+        report = SecondRun();
+    }
+    ASSERT_EQ(report.result, RunResult::Completed) << LogText();
+    // 1.2 GiB: the oldest copy goes, weighed by what is known of it.
+    EXPECT_THAT(CopyFolders("dst"), ElementsAre(CopyName(2), CopyName(3), kFirst, kSecond));
+    EXPECT_EQ(std::count(walked.begin(), walked.end(), CopyName(1)), 0);
+    EXPECT_GT(std::count(walked.begin(), walked.end(), CopyName(3)), 0);
+}
+
+}  // namespace
+}  // namespace harukopier::backup::testing
