@@ -55,7 +55,7 @@ const IniDocument& ProfileStore::CurrentDocument() const {
         cache.readStatus = bytes.status();
         return cache.document;
     }
-    cache.document = IniDocument::Parse(bytes.value());
+    cache.document = IniDocument::Parse(std::move(bytes).value());
     cache.stamp = stamp.value();
     return cache.document;
 }
@@ -67,6 +67,12 @@ int ProfileStore::GetInt(std::string_view section, std::string_view key, int def
 std::string ProfileStore::GetString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue) const {
     auto value = CurrentDocument().GetString(section, key);
+    return value ? std::move(*value) : std::string(defaultValue);
+}
+
+std::string ProfileStore::GetEditableString(std::string_view section, std::string_view key,
+                                            std::string_view defaultValue) const {
+    auto value = CurrentDocument().GetEditableString(section, key);
     return value ? std::move(*value) : std::string(defaultValue);
 }
 
@@ -114,13 +120,16 @@ platform::Status ProfileStore::WriteBatch(std::span<const ProfileWrite> writes) 
             return status;
         }
     }
-    if (auto status = m_file->Replace(edited.Serialize()); !status.ok()) {
+    std::string bytes = edited.Serialize();
+    if (auto status = m_file->Replace(bytes); !status.ok()) {
         return status;
     }
+    // The cache holds the written bytes parsed afresh: what a later read of the
+    // file sees, without the superseded lines that the edits left in `edited`.
     Cache& cache = *m_cache;
     const auto stamp = m_file->Stamp();
     cache.stamp = stamp.ok() ? stamp.value() : std::nullopt;
-    cache.document = cache.stamp ? std::move(edited) : IniDocument();
+    cache.document = cache.stamp ? IniDocument::Parse(std::move(bytes)) : IniDocument();
     cache.readStatus = platform::Status::Ok();
     return platform::Status::Ok();
 }
