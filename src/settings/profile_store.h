@@ -4,8 +4,9 @@
 // Names match without regard to letter case; values are written as key=value;
 // rewriting a key replaces its value in place, a new key goes to the end of its
 // section and a new section to the end of the file; nothing is ever deleted.
-// Reads always see the file as it is now (a parsed copy is reused only while the
-// file's size and modification time are unchanged). Every write replaces the
+// Reads always see the file as it is now: a parsed copy is reused while a change
+// notification on the file's folder tells of no change (where there is none:
+// while the file's size and modification time are unchanged). Every write replaces the
 // file atomically and reports failure; a failed write leaves the file as it was.
 //
 // The file is read as UTF-8 when it starts with a UTF-8 byte-order mark or is
@@ -76,7 +77,11 @@ public:
 
 private:
     struct Cache;
-    const IniDocument& CurrentDocument() const;  // the parsed file as it is now
+    // The parsed file as it is now. Reads trust the change notification where
+    // there is one; a write looks at the file itself, so that an edit by hand
+    // that the system has not told of yet is never overwritten.
+    enum class Look { UnlessToldNothingChanged, Always };
+    const IniDocument& CurrentDocument(Look look = Look::UnlessToldNothingChanged) const;
 
     std::unique_ptr<SettingsFile> m_file;
     std::unique_ptr<Cache> m_cache;  // parsed copy of the file, keyed by its stamp

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/settings/replaced_once.h"
+#include "fakes/change_notice.h"
 #include "fakes/test_support.h"
 #include "platform/text_codec.h"
 #include "settings/keys.h"
@@ -318,8 +319,10 @@ TEST_F(ProfileStoreTest, AnEditByHandIsSeenAtTheNextRead) {
     fs::last_write_time(m_file, stamp + std::chrono::seconds(2));
     EXPECT_EQ(store.GetInt(kRootSection, kForceFlagKey, -1), 10);
 
-    // Removed: defaults again.
+    // Removed: defaults again, once the system has told of it.
+    harukopier::testing::ChangeNotice removal(m_file);
     fs::remove(m_file);
+    ASSERT_TRUE(removal.Wait());
     EXPECT_EQ(store.GetInt(kRootSection, kForceFlagKey, -1), -1);
 }
 
