@@ -94,7 +94,7 @@ Outcome Scheduler::OnTimer(TimerId id, backup::RunContext& context) {
     }
     switch (id.kind) {
         case TimerKind::Interval:
-            return CheckIntervalSchedule(m_services, context, MemoryOf(*course), *course);
+            return CheckIntervalSchedule(m_services, m_clock, context, MemoryOf(*course), *course);
         case TimerKind::Day:
             return CheckDaySchedule(m_services, context, MemoryOf(*course), *course);
         case TimerKind::DelayedDayArm:
