@@ -54,6 +54,8 @@ std::string TakenBy(const OpenFolder& folder, const std::string& name) {
     return alike;
 }
 
+constexpr std::size_t kLevelsKeptOpen = 16;
+
 class PlanCopier {
 public:
     PlanCopier(const RunPlan& plan, const EarlierCopy& earlier, bool flushEachFile, RunPacer& pacer,
@@ -67,8 +69,9 @@ public:
 
 private:
     // A planned folder being copied, with its folders open while its own
-    // entries are made: they are closed while a subfolder is copied and opened
-    // again after it, so that a deep tree never holds many folders open.
+    // entries are made. Deeper than kLevelsKeptOpen they are closed while a
+    // subfolder is copied and opened again after it, so that no tree holds
+    // many folders open.
     struct Level {
         explicit Level(const PlannedFolder& folder) : planned(folder) {}
         const PlannedFolder& planned;
@@ -133,10 +136,12 @@ void PlanCopier::Copy(const OpenFolder& copyFolder) {
         }
         if (entry.facts.kind == EntryKind::Folder && entry.listedPath.empty()) {
             if (MakeFolder(level, entry)) {
-                level.open = false;
-                level.target = {};
-                level.source = {};
-                level.earlier = {};
+                if (stack.size() >= kLevelsKeptOpen) {
+                    level.open = false;
+                    level.target = {};
+                    level.source = {};
+                    level.earlier = {};
+                }
                 stack.emplace_back(m_plan.folders[entry.folder]);
             }
             continue;

@@ -73,7 +73,8 @@ public:
     Status Sync() const;
 
 private:
-    OpenFolder(std::string path, std::intptr_t handle) : m_path(std::move(path)), m_handle(handle) {}
+    OpenFolder(std::string path, std::intptr_t handle, std::uint64_t volume = 0)
+        : m_path(std::move(path)), m_handle(handle), m_volume(volume) {}
 
     friend Result<FileFacts> CopyFileBetween(const OpenFolder&, std::string_view, const OpenFolder&,
                                              std::string_view, const CopyOptions&);
@@ -84,7 +85,8 @@ private:
     friend Status FlushVolume(const OpenFolder&);
 
     std::string m_path;
-    std::intptr_t m_handle = -1;  // POSIX: the descriptor; Windows: unused
+    std::intptr_t m_handle = -1;  // the descriptor (POSIX) or handle (Windows)
+    std::uint64_t m_volume = 0;   // POSIX: the device the folder lies on
 };
 
 // CopyRegularFile between open folders: `name` of `from` to a new file

@@ -40,6 +40,16 @@ int Fd(std::intptr_t handle) {
     return static_cast<int>(handle);
 }
 
+std::uint64_t DeviceOf(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_dev) : 0;
+}
+
+// The pair of volumes (source, target) between which the last reflink clone
+// was refused: the clone is not tried again between them, so a volume that
+// cannot share blocks costs one refused call per run, not one per file.
+thread_local std::pair<std::uint64_t, std::uint64_t> t_noCloneBetween{0, 0};
+
 EntryKind KindOfDirentType(unsigned char type) {
     switch (type) {
         case DT_REG:
@@ -132,14 +142,23 @@ bool IsNoRoomCode(int code) {
 }
 
 // Copies the contents: a reflink clone where the file system shares blocks,
-// else copy_file_range (in-kernel copy) in chunks, else read and write.
-CopyOutcome CopyContents(int in, int out, off_t size, CopyListener* listener) {
+// else copy_file_range (in-kernel copy) in chunks, else read and write. The
+// copy ends at the size the source had when it was opened (a file growing
+// meanwhile is dated later, and its next copy takes the rest).
+CopyOutcome CopyContents(int in, int out, off_t size, std::pair<std::uint64_t, std::uint64_t> volumes,
+                         CopyListener* listener) {
     std::uint64_t copied = 0;
 #ifdef __linux__
-    if (size > 0 && ::ioctl(out, FICLONE, in) == 0) {
-        return CopyOutcome::Done;
+    if (size > 0 && volumes != t_noCloneBetween) {
+        if (::ioctl(out, FICLONE, in) == 0) {
+            return CopyOutcome::Done;
+        }
+        if (errno == EOPNOTSUPP || errno == ENOTTY || errno == EXDEV || errno == EINVAL || errno == ENOSYS) {
+            t_noCloneBetween = volumes;
+        }
     }
-    while (true) {
+    const auto whole = static_cast<std::uint64_t>(size);
+    while (copied < whole) {
         const ssize_t got = ::copy_file_range(in, nullptr, out, nullptr, kListenEvery, 0);
         if (got > 0) {
             copied += static_cast<std::uint64_t>(got);
@@ -162,6 +181,9 @@ CopyOutcome CopyContents(int in, int out, off_t size, CopyListener* listener) {
         // find out which side fails.
         break;
     }
+    if (copied >= whole) {
+        return CopyOutcome::Done;
+    }
 #else
     (void)size;
 #endif
@@ -170,7 +192,7 @@ CopyOutcome CopyContents(int in, int out, off_t size, CopyListener* listener) {
 
 Result<std::vector<FolderEntry>> ListOpenFolder(int fd, const std::string& path, ListDetail detail) {
     // The stream gets its own descriptor: closing it must not close the folder's.
-    const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (own < 0) {
         return LastOsError(kListFolder, path);
     }
@@ -213,7 +235,7 @@ Result<std::vector<FolderEntry>> ListOpenFolder(int fd, const std::string& path,
 }  // namespace
 
 OpenFolder::OpenFolder(OpenFolder&& other) noexcept
-    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, -1)) {
+    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, -1)), m_volume(other.m_volume) {
     other.m_path.clear();
 }
 
@@ -225,6 +247,7 @@ OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
         m_path = std::move(other.m_path);
         other.m_path.clear();
         m_handle = std::exchange(other.m_handle, -1);
+        m_volume = other.m_volume;
     }
     return *this;
 }
@@ -244,7 +267,7 @@ Result<OpenFolder> OpenFolder::Open(std::string_view path) {
     if (fd < 0) {
         return LastOsError(kOpenFolder, name);
     }
-    return OpenFolder(std::move(name), fd);
+    return OpenFolder(std::move(name), fd, DeviceOf(fd));
 }
 
 std::string OpenFolder::PathOf(std::string_view name) const {
@@ -261,7 +284,7 @@ Result<OpenFolder> OpenFolder::OpenChild(std::string_view name) const {
     if (fd < 0) {
         return LastOsError(kOpenFolder, path);
     }
-    return OpenFolder(std::move(path), fd);
+    return OpenFolder(std::move(path), fd, DeviceOf(fd));
 }
 
 Result<OpenFolder> OpenFolder::CreateChild(std::string_view name) const {
@@ -348,7 +371,8 @@ Result<FileFacts> CopyFileBetween(const OpenFolder& from, std::string_view name,
         return LastOsError(kCreateTarget, to.PathOf(targetName));
     }
     PartialTarget partial(toFd, target);
-    switch (CopyContents(in.get(), out.get(), st.st_size, options.listener)) {
+    const std::pair<std::uint64_t, std::uint64_t> volumes{static_cast<std::uint64_t>(st.st_dev), to.m_volume};
+    switch (CopyContents(in.get(), out.get(), st.st_size, volumes, options.listener)) {
         case CopyOutcome::Done:
             break;
         case CopyOutcome::ReadFailed:

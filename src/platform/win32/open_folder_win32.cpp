@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -43,7 +44,7 @@ Result<std::vector<FolderEntry>> EnumerateFolder(HANDLE folder, const std::strin
     }
     std::vector<FolderEntry> entries;
     // 64 KiB holds a few hundred entries per call; DWORD-aligned as the call wants.
-    std::vector<DWORD> buffer(16 * 1024);
+    std::vector<DWORD> buffer(std::size_t{16} * 1024);
     FILE_INFO_BY_HANDLE_CLASS request = FileIdBothDirectoryRestartInfo;
     while (true) {
         if (!::GetFileInformationByHandleEx(folder, request, buffer.data(),
@@ -124,7 +125,7 @@ DWORD CALLBACK OnCopyProgress(LARGE_INTEGER totalSize, LARGE_INTEGER transferred
 // gives one code for both, so a source that cannot be opened for reading now
 // is taken for the cause, and otherwise the target.
 OsError CopyFailure(DWORD code, const std::string& from, const std::string& to, const std::wstring& apiFrom) {
-    const OsError asTarget = OsErrorFromCode(static_cast<int>(code), kWriteTarget, to);
+    OsError asTarget = OsErrorFromCode(static_cast<int>(code), kWriteTarget, to);
     if (IsDestinationFull(asTarget) || IsEntryRefused(asTarget)) {
         return asTarget;
     }
@@ -169,7 +170,7 @@ DWORD FlushFinishedCopy(const std::wstring& target) {
 }  // namespace
 
 OpenFolder::OpenFolder(OpenFolder&& other) noexcept
-    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, -1)) {
+    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, -1)), m_volume(other.m_volume) {
     other.m_path.clear();
 }
 
@@ -181,6 +182,7 @@ OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
         m_path = std::move(other.m_path);
         other.m_path.clear();
         m_handle = std::exchange(other.m_handle, -1);
+        m_volume = other.m_volume;
     }
     return *this;
 }
