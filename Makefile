@@ -25,6 +25,12 @@ build-asan: deps
 
 build: build-linux build-windows
 
+# Tests on real volumes (exFAT, NTFS, btrfs, ... on loop devices) skip without
+# root; run as root (as CI is), a volume that cannot be had fails them instead.
+ifeq ($(origin HARUKOPIER_REQUIRE_VOLUMES),undefined)
+export HARUKOPIER_REQUIRE_VOLUMES := $(if $(filter 0,$(shell id -u)),1)
+endif
+
 test-linux: build-linux
 	@ctest --preset linux
 

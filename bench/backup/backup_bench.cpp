@@ -6,7 +6,12 @@
 //   backup_bench prepare <config> <source> <destination> <flag>
 //                                               writes course A (folder source) and the force flag
 //   backup_bench run <config>                   one RunBackup of course A at the current time; prints
-//                                               result, files copied, failures, ns spent in RunBackup
+//                                               result, files copied, failures, ns spent in RunBackup,
+//                                               peak resident memory (KiB), ms spent flushing the copy
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -105,9 +110,17 @@ int Run(const fs::path& config) {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
             .count();
-    // result, files copied, failures, nanoseconds inside RunBackup
-    std::printf("%s %d %d %lld\n", ResultName(report.result), report.filesCopied, report.failures,
-                static_cast<long long>(elapsed));
+    long peakKib = 0;
+#ifndef _WIN32
+    rusage usage{};
+    if (::getrusage(RUSAGE_SELF, &usage) == 0) {
+        peakKib = usage.ru_maxrss;
+    }
+#endif
+    // result, files copied, failures, nanoseconds inside RunBackup, the process's
+    // peak resident memory in KiB, milliseconds spent putting the copy on the disk
+    std::printf("%s %d %d %lld %ld %lld\n", ResultName(report.result), report.filesCopied, report.failures,
+                static_cast<long long>(elapsed), peakKib, static_cast<long long>(report.flushTime.count()));
     return report.result == backup::RunResult::Completed || report.result == backup::RunResult::Unchanged ? 0
                                                                                                           : 1;
 }

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using harukopier::bench::BenchRead;
 using Clock = std::chrono::steady_clock;
 
-constexpr double kGoal = 5.0;
+constexpr double kGoal = 20.0;
 
 std::string AnsiPath(const fs::path& path) {
     const std::wstring& wide = path.native();

@@ -7,8 +7,12 @@
 
 namespace harukopier::app {
 
-// Tray icon.
+// Tray icon: its tip, "Harukopier — A, C コースが失敗しています" while courses
+// fail, and a line "C　コース: コピー中 120 ファイル、3.4 MB" per running copy.
 inline constexpr std::string_view kTrayTip = "Harukopier";
+inline constexpr std::string_view kTipFailing = " コースが失敗しています";
+inline constexpr std::string_view kTipCopying = ": コピー中 ";
+inline constexpr std::string_view kTipFiles = " ファイル、";
 
 // Commands of the tray menu (the course commands are in settings::kCourses).
 inline constexpr int kCommandBackupNow = 32792;

@@ -45,10 +45,15 @@ struct MenuItem {
     bool separator = false;
 };
 
+// The icon of a notice: a warning, or plain information (a summary of work
+// that went well).
+enum class NoticeIcon { Warning, Information };
+
 // A non-modal notification from the tray (balloon, desktop notification).
 struct Notice {
-    char courseLetter = 0;
+    char courseLetter = 0;  // the one course the notice is about; 0 when several or none
     int failures = 0;
+    NoticeIcon icon = NoticeIcon::Warning;
     std::string title;
     std::string text;
     // A click on the notice opens this file (the run log) with the desktop's

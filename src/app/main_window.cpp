@@ -14,8 +14,10 @@ MainWindow::MainWindow(MainWindowServices services, FrontEnd frontEnd, std::stri
     : m_services(services),
       m_frontEnd(frontEnd),
       m_scheduler({services.store, services.engine}, frontEnd.timers, services.clock),
-      m_reporter(frontEnd.boxes, frontEnd.tray, services.log, std::move(appTitle)) {
+      m_reporter(frontEnd.boxes, frontEnd.tray, services.log, services.clock, std::move(appTitle)),
+      m_tip(frontEnd.tray, services.clock) {
     m_context.pump = &frontEnd.pump;
+    m_context.progress = &m_tip;
 }
 
 void MainWindow::WriteForceFlag(int value) {
@@ -28,26 +30,36 @@ void MainWindow::WriteForceFlag(int value) {
     }
 }
 
+void MainWindow::Tell(const schedule::Outcome& outcome, Pass pass) {
+    m_tip.Take(outcome);
+    m_reporter.Take(outcome, pass);
+}
+
 void MainWindow::Start() {
     m_frontEnd.tray.AddTrayIcon(kTrayTip);
     m_context.now = m_services.clock.Now();
     WriteForceFlag(1);
     const schedule::Outcome startup = m_scheduler.RunStartupBackups(m_context);
-    m_scheduler.ArmActiveCourses();
+    if (!ending()) {
+        m_scheduler.ArmActiveCourses();
+    }
     WriteForceFlag(1);
     m_pendingCourse = 0;
     // Told only now, so that a box does not hold up the other courses' runs and timers.
-    m_reporter.Take(startup);
+    Tell(startup);
 }
 
 void MainWindow::OnTimer(schedule::TimerId id) {
+    if (ending()) {
+        return;  // a tick that was on its way when the program began to end
+    }
     m_context.now = m_services.clock.Now();
     const schedule::Outcome outcome = m_scheduler.OnTimer(id, m_context);
-    m_reporter.Take(outcome);
+    Tell(outcome);
 }
 
 void MainWindow::OnTrayClick(TrayClick click) {
-    if (click != TrayClick::Context) {
+    if (click != TrayClick::Context || ending()) {
         return;
     }
     const std::vector<MenuItem> items = BuildTrayMenu(m_services.store);
@@ -76,8 +88,9 @@ bool MainWindow::OnCommand(int commandId) {
             return true;
         case kCommandOk:
         case kCommandCancel:
-            // Like a dialog's OK and Cancel: the main loop ends, the window goes.
-            m_frontEnd.loop.RequestQuit();
+            // Like a dialog's OK and Cancel (a close from outside, the end of the
+            // session, a quit signal): the program ends without asking.
+            EndProgram();
             return true;
         default:
             return false;
@@ -85,6 +98,9 @@ bool MainWindow::OnCommand(int commandId) {
 }
 
 void MainWindow::OnCourseCommand(const settings::Course& course) {
+    if (ending()) {
+        return;
+    }
     if (m_dialogOpen[static_cast<std::size_t>(course.index - 1)]) {
         m_frontEnd.windows.RaiseCourseDialog(course.letter);
         return;
@@ -102,13 +118,24 @@ void MainWindow::OpenCourseSettings(const settings::Course& course) {
     open = true;
     m_frontEnd.windows.RunCourseDialog(course.letter, m_reporter);
     open = false;
+    if (ending()) {
+        return;  // the program ended while the dialog was open
+    }
     // Each dialog re-arms its own course from what is stored now.
-    m_scheduler.Rearm(course);
+    if (!m_scheduler.Rearm(course)) {
+        m_tip.Forget(course);  // switched off: no longer shown as failing
+    }
 }
 
 void MainWindow::OnBackupNow() {
+    if (ending()) {
+        return;
+    }
     schedule::Outcome outcome;
     for (const settings::Course& course : settings::kCourses) {
+        if (ending()) {
+            break;  // the program ended during the previous course's run
+        }
         if (m_services.store.GetInt(course.section, key::kAction, 0) != 1) {
             continue;
         }
@@ -116,18 +143,35 @@ void MainWindow::OnBackupNow() {
         schedule::RunBackupAndRecord({m_services.store, m_services.engine}, m_context, course, outcome);
     }
     WriteForceFlag(1);
-    m_reporter.Take(outcome);
+    Tell(outcome, Pass::BackupNow);
 }
 
 void MainWindow::OnExit() {
+    if (ending()) {
+        return;
+    }
     if (m_reporter.Ask(std::string(kExitConfirmation), BoxButtons::YesNo) == BoxAnswer::No) {
         return;
     }
+    EndProgram();
+}
+
+void MainWindow::EndProgram() {
+    if (ending()) {
+        return;
+    }
+    m_context.stopRequested = true;
+    m_reporter.Silence();
+    m_tip.Silence();
+    m_scheduler.DisarmAll();
     m_frontEnd.tray.RemoveTrayIcon();
     m_frontEnd.loop.RequestQuit();
 }
 
 void MainWindow::OnAbout() {
+    if (ending()) {
+        return;
+    }
     m_reporter.BoxOpened();
     m_frontEnd.windows.RunVersionBox(kVersionText);
     m_reporter.BoxClosed();

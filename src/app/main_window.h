@@ -9,6 +9,7 @@
 
 #include "app/front_end.h"
 #include "app/problem_reporter.h"
+#include "app/tray_tip.h"
 #include "backup/backup_run.h"
 #include "backup/run_context.h"
 #include "backup/run_log.h"
@@ -47,21 +48,28 @@ public:
     // them when it has closed. A course whose dialog is open already is brought to
     // the front instead.
     void OnCourseCommand(const settings::Course& course);
-    // Backs up every active course, forced, in the order A to G.
+    // Backs up every active course, forced, in the order A to G, and ends with a
+    // notice that sums up what it did.
     void OnBackupNow();
-    // Asks "Harukopierを終了します。"; unless the answer is No, removes the tray
-    // icon and ends the main loop.
+    // Asks "Harukopierを終了します。"; unless the answer is No, ends the program.
     void OnExit();
+    // Ends the program now, whatever runs underneath (a backup, a dialog, the
+    // start-up runs): every timer is stopped, the running copy is asked to stop
+    // at its next entry, the tray icon is removed and the main loop ends. From
+    // then on no run starts and every event is ignored.
+    void EndProgram();
     void OnAbout();
     // The window goes: the tray icon is removed and every timer stopped.
     void OnDestroy();
 
     backup::RunContext& context() { return m_context; }  // now, runMarkers
+    bool ending() const { return m_context.stopRequested; }
     int pendingCourse() const { return m_pendingCourse; }
 
 private:
     void OpenCourseSettings(const settings::Course& course);
     void WriteForceFlag(int value);
+    void Tell(const schedule::Outcome& outcome, Pass pass = Pass::Scheduled);
 
     MainWindowServices m_services;
     FrontEnd m_frontEnd;
@@ -70,6 +78,7 @@ private:
     std::array<bool, 7> m_dialogOpen{};  // per course: its settings dialog is open
     schedule::Scheduler m_scheduler;
     ProblemReporter m_reporter;
+    TrayTip m_tip;
 };
 
 }  // namespace harukopier::app

@@ -1,6 +1,8 @@
 #include "app/problem_reporter.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <utility>
 
 #include "app/report_texts.h"
@@ -18,12 +20,13 @@ std::string OneLine(std::string text) {
 }  // namespace
 
 ProblemReporter::ProblemReporter(MessageBoxes& boxes, TrayIcon& tray, backup::RunLog& log,
-                                 std::string caption)
+                                 const platform::Clock& clock, std::string caption)
     : m_boxes(boxes),
       m_tray(tray),
       m_log(log),
+      m_clock(clock),
       m_caption(std::move(caption)),
-      m_logFileName(platform::Utf8FromPath(log.file().filename())) {}
+      m_logFile(platform::Utf8FromPath(log.file())) {}
 
 std::size_t ProblemReporter::Slot(const schedule::TimeFault& fault) {
     const auto course = static_cast<std::size_t>(fault.course->index - 1);
@@ -55,19 +58,32 @@ void ProblemReporter::Forget(const schedule::Outcome& outcome) {
     }
 }
 
-void ProblemReporter::Take(const schedule::Outcome& outcome) {
+void ProblemReporter::Take(const schedule::Outcome& outcome, Pass pass) {
     Forget(outcome);
+    for (const platform::OsError& error : outcome.failedWrites) {
+        m_log.Line("設定ファイルに書き込めませんでした: " + error.Describe());
+    }
+    if (m_silent) {
+        return;
+    }
+    PassNews news;
+    for (const schedule::RunRecord& run : outcome.runs) {
+        NoteRun(run, pass, news);
+    }
+    if (pass == Pass::BackupNow || news.news) {
+        // Every failure the notice names counts as told now.
+        for (const auto& [slot, told] : news.failures) {
+            m_failureTold[slot] = told;
+        }
+        m_tray.ShowNotice(pass == Pass::BackupNow ? BackupNowNotice(news.lines, m_logFile)
+                                                  : PassNotice(news.lines, m_logFile));
+    }
+
     std::vector<schedule::TimeFault> fresh;
     for (const schedule::TimeFault& fault : outcome.faults) {
         if (!AlreadyTold(fault)) {
             fresh.push_back(fault);
         }
-    }
-    for (const schedule::RunRecord& run : outcome.runs) {
-        Notify(run);
-    }
-    for (const platform::OsError& error : outcome.failedWrites) {
-        m_log.Line("設定ファイルに書き込めませんでした: " + error.Describe());
     }
     if (fresh.empty()) {
         return;
@@ -124,39 +140,45 @@ void ProblemReporter::BoxClosed() {
     ShowWaiting();
 }
 
-void ProblemReporter::Notify(const schedule::RunRecord& run) {
-    NotifyFailures(run);
-    const auto& free = run.report.freeSpace;
-    bool& told = m_lowDiskTold[static_cast<std::size_t>(run.course->index - 1)];
-    if (!free) {
-        return;
-    }
-    if (std::optional<Notice> notice = LowDiskNotice(run)) {
-        if (!told) {
-            told = true;
-            m_tray.ShowNotice(*notice);
-        }
-    } else {
-        told = false;
-    }
-}
+void ProblemReporter::NoteRun(const schedule::RunRecord& run, Pass pass, PassNews& news) {
+    const backup::RunReport& report = run.report;
+    const auto slot = static_cast<std::size_t>(run.course->index - 1);
 
-void ProblemReporter::NotifyFailures(const schedule::RunRecord& run) {
-    auto& last = m_lastNotice[static_cast<std::size_t>(run.course->index - 1)];
-    const backup::RunResult result = run.report.result;
-    std::optional<Notice> notice = RunFailureNotice(run, m_logFileName);
-    if (!notice) {
-        if (result == backup::RunResult::Completed || result == backup::RunResult::Unchanged) {
-            last.reset();  // a good run: the next failure is news again
-        }
-        return;
+    const std::string failure = RunFailureText(report);
+    const bool failed = RunFailed(report);
+    if (!failure.empty()) {
+        const FailureTold now{report.result, report.sourceTimeNotRecorded, report.newestOverCapacity,
+                              m_clock.Now()};
+        const std::optional<FailureTold>& told = m_failureTold[slot];
+        news.news =
+            news.news || !told || !told->SameAs(now) || now.at - told->at >= kRepeatFailureNoticeSeconds;
+        news.failures.emplace_back(slot, now);
+    } else if (report.result == backup::RunResult::Completed ||
+               report.result == backup::RunResult::Unchanged) {
+        m_failureTold[slot].reset();  // a good run: the next failure is news again
     }
-    const NoticeKind kind{result, run.report.sourceTimeNotRecorded, run.report.newestOverCapacity};
-    if (last == kind) {
-        return;
+    std::string text = pass == Pass::BackupNow ? RunDoneText(report) : std::string();
+    if (!failure.empty()) {
+        text += text.empty() ? "" : "\n";
+        text += failure;
     }
-    last = kind;
-    m_tray.ShowNotice(*notice);
+    if (!text.empty()) {
+        news.lines.push_back(
+            {run.course, std::move(text), failed, failed || !failure.empty(), report.failures});
+    }
+
+    if (!report.freeSpace) {
+        return;  // the warning is off, or the free space could not be read
+    }
+    bool& lowDiskTold = m_lowDiskTold[slot];
+    const std::string lowDisk = LowDiskText(report);
+    if (lowDisk.empty()) {
+        lowDiskTold = false;
+    } else if (!lowDiskTold || pass == Pass::BackupNow) {
+        news.news = news.news || !lowDiskTold;
+        lowDiskTold = true;
+        news.lines.push_back({run.course, lowDisk, false, true, 0});
+    }
 }
 
 }  // namespace harukopier::app

@@ -1,5 +1,8 @@
 #include "app/report_texts.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "backup/space.h"
@@ -54,23 +57,57 @@ std::string TimeFaultText(const schedule::TimeFault& fault) {
     return text;
 }
 
+bool RunFailed(const backup::RunReport& report) {
+    switch (report.result) {
+        case RunResult::Completed:
+            return report.failures > 0;
+        case RunResult::Unchanged:
+        case RunResult::AlreadyRunning:
+        case RunResult::Stopped:
+            return false;
+        case RunResult::CompletedWithFailures:
+        case RunResult::RecordedTimeInvalid:
+        case RunResult::DestinationInvalid:
+        case RunResult::SourceUnavailable:
+        case RunResult::CopyFolderFailed:
+        case RunResult::CopyIncomplete:
+        case RunResult::NotEnoughSpace:
+        case RunResult::SourceLost:
+            break;
+    }
+    return true;
+}
+
 std::string RunFailureText(const backup::RunReport& report) {
     switch (report.result) {
         case RunResult::CompletedWithFailures:
         case RunResult::Completed: {
-            const int copyFailures = report.failures - (report.sourceTimeNotRecorded ? 1 : 0);
+            // Each kind of failure is counted once in `failures`; the rest are copies that failed.
+            const int copyFailures = report.failures - (report.sourceTimeNotRecorded ? 1 : 0) -
+                                     report.refusedEntries - report.earlierVersionsKept;
             std::string text;
+            const auto add = [&text](const std::string& sentence) {
+                text += text.empty() ? "" : "\n";
+                text += sentence;
+            };
             if (copyFailures > 0) {
-                text =
-                    std::to_string(copyFailures) + " 件のファイルまたはフォルダーをコピーできませんでした。";
+                add(std::to_string(copyFailures) + " 件のファイルまたはフォルダーをコピーできませんでした。");
+            }
+            if (report.refusedEntries > 0) {
+                add("バックアップ先に保存できない " + std::to_string(report.refusedEntries) +
+                    " 件 (バックアップ先で使えない名前、大きすぎるファイル、大文字と小文字だけが違う名前) "
+                    "を除きました。");
+            }
+            if (report.earlierVersionsKept > 0) {
+                add("読み取れなかった " + std::to_string(report.earlierVersionsKept) +
+                    " 件は、以前のコピーにある版を残しました。");
             }
             if (report.sourceTimeNotRecorded) {
-                text += text.empty() ? "コピーはできましたが、" : "\n";
-                text += "設定ファイルに書き込めなかったため、バックアップ元の日時を記録できませんでした。";
+                add(std::string(text.empty() ? "コピーはできましたが、" : "") +
+                    "設定ファイルに書き込めなかったため、バックアップ元の日時を記録できませんでした。");
             }
             if (report.newestOverCapacity) {
-                text += text.empty() ? "" : "\n";
-                text += "最新のコピーだけで容量の上限を超えています。上限を見直してください。";
+                add("最新のコピーだけで容量の上限を超えています。上限を見直してください。");
             }
             return text;
         }
@@ -100,33 +137,113 @@ std::string RunFailureText(const backup::RunReport& report) {
     return {};
 }
 
-std::optional<Notice> RunFailureNotice(const schedule::RunRecord& run, std::string_view logFileName) {
-    const backup::RunReport& report = run.report;
-    std::string text = RunFailureText(report);
-    if (text.empty()) {
-        return std::nullopt;
+std::string RunDoneText(const backup::RunReport& report) {
+    switch (report.result) {
+        case RunResult::Completed:
+        case RunResult::CompletedWithFailures: {
+            std::string text = std::to_string(report.filesCopied) + " ファイル、" +
+                               backup::SizeText(report.bytesCopied) + " をバックアップしました";
+            if (report.filesShared > 0) {
+                text += " (うち " + std::to_string(report.filesShared) +
+                        " ファイルは変更がなく、前回のコピーと共有)";
+            }
+            return text + "。";
+        }
+        case RunResult::Unchanged:
+            return "変更がないため、コピーしませんでした。";
+        case RunResult::AlreadyRunning:
+            return "バックアップの実行中だったため、重ねては実行しませんでした。";
+        case RunResult::RecordedTimeInvalid:
+            return "記録されたバックアップ元の日時を変換できないため、バックアップしませんでした。";
+        default:
+            return {};
     }
-    text += "\n詳しくは ";
-    text += logFileName;
-    text += " をご覧ください。";
+}
+
+std::string LowDiskText(const backup::RunReport& report) {
+    const std::optional<std::uint64_t>& free = report.freeSpace;
+    if (!free || *free >= backup::kLowDiskBytes) {
+        return {};
+    }
+    return "バックアップ先の空き容量が残り " + backup::SizeText(*free) +
+           " になりました。ディスクがいっぱいになると、バックアップできなくなります。";
+}
+
+namespace {
+
+// The courses of the lines that failed, "A, C"; empty when none did.
+std::string FailedLetters(std::span<const CourseLine> lines) {
+    std::string letters;
+    for (const CourseLine& line : lines) {
+        if (line.failed && letters.find(line.course->letter) == std::string::npos) {
+            letters += letters.empty() ? "" : ", ";
+            letters += line.course->letter;
+        }
+    }
+    return letters;
+}
+
+// The lines, each after its course's name when they name more than one course.
+void AddLines(Notice& notice, std::span<const CourseLine> lines) {
+    bool severalCourses = false;
+    for (const CourseLine& line : lines) {
+        severalCourses = severalCourses || line.course != lines.front().course;
+        notice.failures += line.failures;
+    }
+    if (!severalCourses && !lines.empty()) {
+        notice.courseLetter = lines.front().course->letter;
+    }
+    for (const CourseLine& line : lines) {
+        notice.text += notice.text.empty() ? "" : "\n";
+        if (severalCourses) {
+            notice.text += std::string(line.course->menuText) + ": ";
+        }
+        notice.text += line.text;
+    }
+}
+
+void AddLogFile(Notice& notice, std::string_view logFile) {
+    notice.text += "\n詳しくは実行ログ ";
+    notice.text += logFile;
+    notice.text += " をご覧ください (クリックで開きます)。";
+    notice.openOnClick = std::string(logFile);
+}
+
+}  // namespace
+
+Notice PassNotice(std::span<const CourseLine> lines, std::string_view logFile) {
     Notice notice;
-    notice.courseLetter = run.course->letter;
-    notice.failures = report.failures;
-    notice.title = std::string(run.course->menuText) + "のバックアップ";
-    notice.text = std::move(text);
+    AddLines(notice, lines);
+    const std::string failed = FailedLetters(lines);
+    if (notice.courseLetter != 0) {
+        notice.title = std::string(lines.front().course->menuText) + "のバックアップ";
+    } else {
+        notice.title = failed.empty() ? std::string("バックアップの警告")
+                                      : failed + " コースのバックアップに失敗しました";
+    }
+    if (!failed.empty() || notice.failures > 0) {
+        AddLogFile(notice, logFile);
+    }
     return notice;
 }
 
-std::optional<Notice> LowDiskNotice(const schedule::RunRecord& run) {
-    const std::optional<std::uint64_t>& free = run.report.freeSpace;
-    if (!free || *free >= backup::kLowDiskBytes) {
-        return std::nullopt;
-    }
+Notice BackupNowNotice(std::span<const CourseLine> lines, std::string_view logFile) {
     Notice notice;
-    notice.courseLetter = run.course->letter;
-    notice.title = std::string(run.course->menuText) + "のバックアップ";
-    notice.text = "バックアップ先の空き容量が残り " + backup::SizeText(*free) +
-                  " になりました。\nディスクがいっぱいになると、バックアップできなくなります。";
+    if (lines.empty()) {
+        notice.title = "今すぐバックアップ";
+        notice.text = "タイマ起動がオンのコースがないため、何もバックアップしませんでした。";
+        notice.icon = NoticeIcon::Information;
+        return notice;
+    }
+    AddLines(notice, lines);
+    notice.courseLetter = 0;
+    const std::string failed = FailedLetters(lines);
+    const bool warned =
+        std::any_of(lines.begin(), lines.end(), [](const CourseLine& line) { return line.warning; });
+    notice.title = failed.empty() ? std::string("今すぐバックアップが終わりました")
+                                  : "今すぐバックアップ: " + failed + " コースが失敗しました";
+    notice.icon = warned ? NoticeIcon::Warning : NoticeIcon::Information;
+    AddLogFile(notice, logFile);
     return notice;
 }
 

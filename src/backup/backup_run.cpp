@@ -7,17 +7,20 @@
 
 #include "backup/copy_folder_name.h"
 #include "backup/copy_tree.h"
+#include "backup/course_state.h"
 #include "backup/file_list.h"
-#include "backup/file_list_copy.h"
 #include "backup/history.h"
 #include "backup/remove_tree.h"
 #include "backup/run_marker.h"
+#include "backup/run_pacer.h"
+#include "backup/run_plan.h"
 #include "backup/run_tally.h"
 #include "backup/source_plan.h"
 #include "backup/source_scope.h"
 #include "backup/source_time.h"
 #include "backup/space.h"
 #include "platform/file_ops.h"
+#include "platform/open_folder.h"
 #include "platform/path_text.h"
 #include "settings/keys.h"
 #include "settings/time_keys.h"
@@ -28,9 +31,10 @@ namespace {
 
 namespace key = settings::key;
 using platform::EntryKind;
+using platform::FileIdentity;
 using platform::TimeValue;
 
-std::optional<platform::FileIdentity> IdentityOf(std::string_view folder) {
+std::optional<FileIdentity> IdentityOf(std::string_view folder) {
     if (folder.empty()) {
         return std::nullopt;
     }
@@ -54,8 +58,31 @@ platform::OsError SettingsWriteFailure(platform::OsError error) {
     return error;
 }
 
+// When the copy `name` began to read its source: from its summary, else from
+// its name, the tick that started its run. The name is local time, which the
+// autumn hour makes ambiguous: an hour earlier is taken, so that no file is
+// taken for older than that copy when it may not be.
+TimeValue StartedOf(const CourseState& state, const std::string& destination, const std::string& name) {
+    if (const CopySummary* summary = FindSummary(state, destination, name); summary && summary->started > 0) {
+        return summary->started;
+    }
+    constexpr std::size_t kStampAt = 6;  // after "Kobex" and the letter
+    if (name.size() != kStampAt + 14) {
+        return 0;
+    }
+    const auto number = [&](std::size_t at, std::size_t length) {
+        return std::stoi(name.substr(kStampAt + at, length));
+    };
+    const settings::StoredTimeFields fields{number(0, 4), number(4, 2),  number(6, 2),
+                                            number(8, 2), number(10, 2), number(12, 2)};
+    constexpr TimeValue kAmbiguousHour = 3600;
+    const std::optional<TimeValue> moment = settings::ToMoment(fields);
+    return moment ? *moment - kAmbiguousHour : 0;
+}
+
 // One run of one course inside its run marker: Prepare makes the checks that
-// refuse a run before anything is written, Run makes the copy.
+// refuse a run before anything is written, Unchanged is the test of a
+// scheduled run, Run makes the copy.
 class BackupRun {
 public:
     BackupRun(settings::ProfileStore& store, RunLog& log, const platform::Clock& clock, RunContext& context,
@@ -65,22 +92,26 @@ public:
           m_context(context),
           m_section(section),
           m_letter(letter),
-          m_tally(log, section) {}
+          m_tally(log, section),
+          m_stateFile(CourseStateFile(store.file(), letter)) {}
 
     // The refusal when the run cannot go ahead; nullopt when it can.
     std::optional<RunReport> Prepare(const std::string& source);
+    // Whether the source is as it was at `recorded`, for the source and
+    // destination that time was taken from.
+    bool Unchanged(TimeValue recorded, const OwnFiles& own);
     RunReport Run();
     // With the disk warning on: the destination's free space as the run leaves it.
     void NoteFreeSpace(RunReport& report) const;
-    const SourcePlan& plan() const { return m_plan; }
-    const std::string& destination() const { return m_destination; }
 
 private:
     RunReport Refuse(RunResult result, const std::string& why);
-    RunReport Incomplete(const std::string& copyFolder, bool freshFolder, bool destinationFailed);
-    std::optional<RunReport> RefuseUnlessItFits(const std::string& earlier);
-    void CopySource(const SourcePlan& plan, const std::string& destination, const std::string& copyFolder,
-                    bool freshFolder, const std::string& earlier);
+    RunReport Report(RunResult result, const std::string& copyFolder = {}) const;
+    RunReport Abandon(RunResult result, const FreshCopyFolder& fresh, const std::string& why);
+    std::optional<RunReport> RefuseUnlessItFits(const RunPlan& plan);
+    bool SourceStillThere() const;
+    void Finish(const std::string& name, const EarlierCopy& earlier, const std::string& previous,
+                CourseState& state, RunReport& report);
 
     settings::ProfileStore& m_store;
     const platform::Clock& m_clock;
@@ -88,18 +119,35 @@ private:
     const std::string& m_section;
     char m_letter;
     RunTally m_tally;
+    std::filesystem::path m_stateFile;
     bool m_limitOn = false;
     std::string m_destination;  // without trailing separators
-    std::string m_name;         // of the copy folder
+    TimeValue m_moment = 0;     // the tick time that names the copy folder
+    std::chrono::milliseconds m_flushTime{0};
+    std::string m_source;  // the stored source value
     SourcePlan m_plan;
+    // The folders that hold the source, as found before the copy: a drive
+    // pulled or a share dropped during the copy shows as another or none.
+    std::vector<std::pair<std::string, FileIdentity>> m_roots;
 };
+
+RunReport BackupRun::Report(RunResult result, const std::string& copyFolder) const {
+    RunReport report;
+    report.result = result;
+    report.copyFolder = copyFolder;
+    report.filesCopied = m_tally.filesCopied();
+    report.filesShared = m_tally.filesLinked();
+    report.bytesCopied = m_tally.bytesCopied();
+    report.failures = m_tally.failures();
+    report.refusedEntries = m_tally.refused();
+    report.earlierVersionsKept = m_tally.earlierKept();
+    report.flushTime = m_flushTime;
+    return report;
+}
 
 RunReport BackupRun::Refuse(RunResult result, const std::string& why) {
     m_tally.log().Line(m_section + ": " + why + "。バックアップしませんでした");
-    RunReport report;
-    report.result = result;
-    report.failures = m_tally.failures();
-    return report;
+    return Report(result);
 }
 
 std::optional<RunReport> BackupRun::Prepare(const std::string& source) {
@@ -111,119 +159,212 @@ std::optional<RunReport> BackupRun::Prepare(const std::string& source) {
                       "バックアップ先 " + Quoted(stored) + " がフォルダーの完全なパスではありません");
     }
     m_destination = WithoutTrailingSeparators(stored);
-    const std::string& destination = m_destination;
-    const std::optional<std::string> name = CopyFolderName(m_letter, m_context.now);
-    if (!name) {
+    // Fixed now: ticks handled during the run set the tick time anew.
+    m_moment = m_context.now;
+    if (!CopyFolderName(m_letter, m_moment)) {
         return Refuse(RunResult::CopyFolderFailed,
                       "時刻 " + std::to_string(m_context.now) + " からコピーフォルダーの名前を作れません");
     }
-    m_name = *name;
 
-    SourcePlan& plan = m_plan;
-    plan.copyList = m_store.GetInt(m_section, key::kSourceIsFiles, 0) == 1;
-    plan.copyFolder = m_store.GetInt(m_section, key::kSourceIsFolder, 0) == 1;
-    if (plan.copyList) {
-        plan.listPaths = SplitFileList(source);
+    m_source = source;
+    m_plan.copyList = m_store.GetInt(m_section, key::kSourceIsFiles, 0) == 1;
+    m_plan.copyFolder = m_store.GetInt(m_section, key::kSourceIsFolder, 0) == 1;
+    if (m_plan.copyList) {
+        m_plan.listPaths = SplitFileList(source);
     }
-    if (plan.copyFolder) {
-        plan.folder = m_store.GetString(m_section, key::kSource, "");
+    if (m_plan.copyFolder) {
+        m_plan.folder = m_store.GetString(m_section, key::kSource, "");
     }
-    if (std::string why; !SourceAvailable(plan, why)) {
+    if (std::string why; !SourceAvailable(m_plan, why)) {
         return Refuse(RunResult::SourceUnavailable, why);
     }
 
-    if (const auto info = platform::InspectFollowingLinks(destination);
+    if (const auto info = platform::InspectFollowingLinks(m_destination);
         !info || info.value().kind != EntryKind::Folder) {
         return Refuse(RunResult::CopyFolderFailed,
-                      "バックアップ先 " + Quoted(destination) + " がフォルダーではありません" +
+                      "バックアップ先 " + Quoted(m_destination) + " がフォルダーではありません" +
                           (info ? std::string() : "（" + info.error().reason + "）"));
+    }
+    if (m_plan.folderInfo) {
+        m_roots.emplace_back(m_plan.folder, m_plan.folderInfo->identity);
+    }
+    for (const auto& path : m_plan.listPaths) {
+        const std::string folder = FolderOfListedFile(path);
+        if (const auto identity = IdentityOf(folder)) {
+            m_roots.emplace_back(folder, *identity);
+        }
     }
     return std::nullopt;
 }
 
-RunReport BackupRun::Run() {
-    const bool limitOn = m_limitOn;
-    const std::string& destination = m_destination;
-    const std::string& name = m_name;
-    const SourcePlan& plan = m_plan;
-    const bool sharing = m_store.GetInt(settings::kRootSection, settings::kHardLinkKey, 1) != 0;
-    std::string earlier;
-    if (sharing) {
-        if (const std::string newest = NewestCopyFolder(destination, m_letter, name, m_tally);
-            !newest.empty()) {
-            earlier = platform::JoinPath(destination, newest);
-        }
+bool BackupRun::Unchanged(TimeValue recorded, const OwnFiles& own) {
+    if (m_store.GetString(m_section, key::kSourceDigest, "") !=
+        SourceDigest(m_plan, m_source, m_destination)) {
+        return false;  // the time was taken from another source or destination (or by an older version)
     }
-    if (std::optional<RunReport> refused = RefuseUnlessItFits(earlier)) {
+    if (NewestCopyFolder(m_destination, m_letter, {}, m_tally).empty()) {
+        return false;  // nothing of it is in this destination
+    }
+    const ChangeTest test{recorded, m_clock.Now(), own,
+                          StoredUnreadable(ReadCourseState(m_stateFile), m_store, m_section), m_context.pump};
+    return !SourceChanged(m_plan, m_destination, test);
+}
+
+RunReport BackupRun::Run() {
+    auto destination = platform::OpenFolder::Open(m_destination);
+    if (!destination) {
+        m_tally.Fail(destination.error());
+        return Refuse(RunResult::CopyFolderFailed,
+                      "バックアップ先 " + Quoted(m_destination) + " を開けません");
+    }
+    // Leftovers of a run that was cut short go first: a large one would make
+    // the copy seem not to fit.
+    RemoveLeftovers(m_destination, m_letter, m_tally);
+
+    const std::string previous = NewestCopyFolder(m_destination, m_letter, {}, m_tally);
+    CourseState state = ReadCourseState(m_stateFile);
+    EarlierCopy earlier;
+    if (!previous.empty() && m_store.GetInt(settings::kRootSection, settings::kHardLinkKey, 1) != 0) {
+        earlier.folder = platform::JoinPath(m_destination, previous);
+        earlier.started = StartedOf(state, m_destination, previous);
+    }
+
+    m_tally.StartReading(m_clock.Now());
+    RunPacer pacer(m_context, m_letter, m_tally);
+    const RunPlan plan = PlanRun(m_plan, m_destination, earlier, pacer, m_tally);
+    if (plan.stopped) {
+        return Report(RunResult::Stopped);
+    }
+    if (plan.folders.front().listError) {
+        m_tally.Fail(*plan.folders.front().listError);
+        m_tally.log().Line(m_section + ": バックアップ元のフォルダーの一覧を取れませんでした。" +
+                           "古いコピーは削除せず、元の時刻も記録しません");
+        return Report(RunResult::SourceLost);
+    }
+    if (std::optional<RunReport> refused = RefuseUnlessItFits(plan)) {
         return *refused;
     }
-    RemoveLeftovers(destination, m_letter, m_tally);
 
-    RunReport report;
-    const std::string finalFolder = platform::JoinPath(destination, name);
-    std::string copyFolder = finalFolder + std::string(kPartialSuffix);
-    const auto existing = platform::InspectEntry(finalFolder);
-    if (existing && existing.value().kind != EntryKind::Folder) {
-        return Refuse(RunResult::CopyFolderFailed,
-                      Quoted(finalFolder) + " がフォルダーではないものとしてすでにあります");
-    }
-    // A second run with the same tick time writes into the copy folder of the first.
-    const bool freshFolder = !existing;
-    if (!freshFolder) {
-        copyFolder = finalFolder;
-    } else if (auto created = platform::CreateFolder(copyFolder); !created) {
-        m_tally.Fail(created.error());
+    auto made = MakeFreshCopyFolder(destination.value(), m_letter, m_moment);
+    if (!made) {
+        m_tally.Fail(made.error());
         return Refuse(RunResult::CopyFolderFailed, "コピーフォルダーを作れません");
     }
-
-    const int failuresBefore = m_tally.failures();
-    m_tally.StartReading(m_clock.Now());
-    CopySource(plan, destination, copyFolder, freshFolder, earlier);
-    if (sharing) {
+    const FreshCopyFolder fresh = std::move(made).value();
+    const bool flushEachFile = platform::FlushWayFor(destination.value()) == platform::FlushWay::EachFile;
+    CopyPlanned(plan, fresh.partial, earlier, flushEachFile, pacer, m_tally);
+    if (pacer.stopRequested()) {
+        // The program is ending: its ".partial" folder goes at the next run.
+        m_tally.log().Line(m_section + ": プログラムの終了のため、コピーを途中でやめました");
+        return Report(RunResult::Stopped);
+    }
+    if (!earlier.folder.empty()) {
         m_tally.log().Line(m_section + ": 前のコピーと共有したファイル " +
                            std::to_string(m_tally.filesLinked()) + " 件、新たにコピーしたファイル " +
                            std::to_string(m_tally.filesCopied() - m_tally.filesLinked()) + " 件");
     }
-    // A source that was found but of which nothing at all could be copied
-    // gives an empty copy, which must not take the place of a good one.
-    const bool nothingCopied = m_tally.filesCopied() == 0 && m_tally.failures() > failuresBefore;
-    if (m_tally.destinationFailed() || nothingCopied) {
-        return Incomplete(copyFolder, freshFolder, m_tally.destinationFailed());
+    if (m_tally.destinationFailed()) {
+        return Abandon(RunResult::CopyIncomplete, fresh,
+                       "バックアップ先で失敗したため、コピーを途中でやめました");
     }
-
-    if (copyFolder != finalFolder) {
-        if (auto renamed = platform::RenameEntry(copyFolder, finalFolder); !renamed) {
-            m_tally.Fail(renamed.error());
-            report.result = RunResult::CopyFolderFailed;
-            report.copyFolder = copyFolder;
-            report.filesCopied = m_tally.filesCopied();
-            report.filesShared = m_tally.filesLinked();
-            report.failures = m_tally.failures();
-            return report;
+    if (!SourceStillThere()) {
+        return Abandon(RunResult::SourceLost, fresh,
+                       "コピーの途中でバックアップ元が見つからなくなったか、別のものに替わりました");
+    }
+    // A copy of which nothing could be read from the source must not take the
+    // place of a good one. Entries the destination refuses are no loss (no
+    // copy there could hold them).
+    if (m_tally.filesFromSource() == 0 && m_tally.failures() > m_tally.refused()) {
+        return Abandon(RunResult::CopyIncomplete, fresh, "バックアップ元から一つもコピーできませんでした");
+    }
+    // On the disk before it takes a copy folder's name: only then may older
+    // copies go and the time be recorded.
+    const auto flushStarted = std::chrono::steady_clock::now();
+    if (!flushEachFile) {
+        if (auto flushed = platform::FlushVolume(fresh.partial); !flushed) {
+            m_tally.FailAtDestination(flushed.error());
+            return Abandon(RunResult::CopyIncomplete, fresh,
+                           "バックアップ先のディスクに書き出せませんでした");
         }
     }
-    if (limitOn) {
-        PruneHistory(m_store, m_section, destination, m_letter, name, m_tally);
+    m_flushTime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                        flushStarted);
+    const std::string finalFolder = platform::JoinPath(m_destination, fresh.name);
+    if (auto renamed = platform::RenameEntry(fresh.partial.path(), finalFolder); !renamed) {
+        m_tally.Fail(renamed.error());
+        return Report(RunResult::CopyFolderFailed, fresh.partial.path());
+    }
+    RunReport report = Report(RunResult::Completed, finalFolder);
+    if (auto synced = destination.value().Sync(); !synced) {
+        // The new name may not survive a power cut yet: nothing old goes for it.
+        m_tally.Fail(synced.error());
+        report = Report(RunResult::CompletedWithFailures, finalFolder);
+        report.sourceTimeNotRecorded = true;
+        return report;
+    }
+    Finish(fresh.name, earlier, previous, state, report);
+    return report;
+}
+
+// After the copy has its name: the history limits, the course's state and the
+// recorded time.
+void BackupRun::Finish(const std::string& name, const EarlierCopy& earlier, const std::string& previous,
+                       CourseState& state, RunReport& report) {
+    if (state.destination != m_destination) {
+        // What is known of copies elsewhere is no use here.
+        state.destination = m_destination;
+        state.copies.clear();
+    }
+    CopySummary summary;
+    summary.name = name;
+    if (const auto info = platform::InspectEntry(platform::JoinPath(m_destination, name))) {
+        summary.identity = info.value().identity;
+    }
+    summary.started = m_tally.readingStarted().value_or(0);
+    summary.bytes = m_tally.bytesCopied();
+    if (!previous.empty() && previous < name) {
+        summary.previous = previous;
+        summary.shared = earlier.folder.empty() ? 0 : m_tally.bytesLinked();
+    }
+    state.copies.push_back(summary);
+
+    if (m_limitOn) {
+        PruneHistory(m_store, m_section, m_destination, m_letter, name, m_tally);
     }
     if (m_store.GetInt(m_section, key::kCapacityLimitOn, 0) == 1) {
         report.newestOverCapacity =
-            LimitCapacity(m_store, m_section, destination, m_letter, name, m_context.pump, m_tally);
+            LimitCapacity(m_store, m_section, m_destination, m_letter, name, m_context.pump, m_tally, state);
+    } else {
+        // Only what is known: the summaries of copies gone are dropped.
+        SumUpCopies(m_destination, m_letter, nullptr, m_tally, state, false);
     }
-    if (auto recorded = RecordSourceState(m_store, m_section, m_tally); !recorded) {
+    const std::string digest = SourceDigest(m_plan, m_source, m_destination);
+    if (auto recorded = RecordSourceState(m_store, m_section, m_tally, digest, m_stateFile, state);
+        !recorded) {
         m_tally.Fail(SettingsWriteFailure(recorded.error()));
         report.sourceTimeNotRecorded = true;
     }
-    report.copyFolder = finalFolder;
-    report.filesCopied = m_tally.filesCopied();
-    report.filesShared = m_tally.filesLinked();
-    report.failures = m_tally.failures();
-    report.result = report.failures == 0 ? RunResult::Completed : RunResult::CompletedWithFailures;
-    return report;
+    const RunResult result =
+        m_tally.failures() == 0 ? RunResult::Completed : RunResult::CompletedWithFailures;
+    const bool notRecorded = report.sourceTimeNotRecorded;
+    const bool overCapacity = report.newestOverCapacity;
+    report = Report(result, report.copyFolder);
+    report.sourceTimeNotRecorded = notRecorded;
+    report.newestOverCapacity = overCapacity;
+}
+
+bool BackupRun::SourceStillThere() const {
+    for (const auto& [folder, identity] : m_roots) {
+        if (IdentityOf(folder) != identity) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Nothing is removed or written when the copy would not fit: a copy that fills
 // the disk fails anyway, and harms every other program writing there.
-std::optional<RunReport> BackupRun::RefuseUnlessItFits(const std::string& earlier) {
+std::optional<RunReport> BackupRun::RefuseUnlessItFits(const RunPlan& plan) {
     const auto free = platform::FreeSpaceOf(m_destination);
     if (!free) {
         // Some volumes cannot tell; the copy itself then finds out.
@@ -231,19 +372,13 @@ std::optional<RunReport> BackupRun::RefuseUnlessItFits(const std::string& earlie
                            free.error().reason + "）。確かめずにコピーします");
         return std::nullopt;
     }
-    // The whole source first, which reads only the source; only when that does
-    // not fit, what the newest copy holds unchanged is taken off.
-    std::uint64_t needed = BytesToWrite(m_plan, m_destination, {});
-    if (needed > free.value() && !earlier.empty()) {
-        needed = BytesToWrite(m_plan, m_destination, earlier);
-    }
-    if (needed <= free.value()) {
+    if (plan.bytesNew <= free.value()) {
         return std::nullopt;
     }
     RunReport report = Refuse(RunResult::NotEnoughSpace,
                               "バックアップ先 " + Quoted(m_destination) + " の空き容量が足りません（必要 " +
-                                  SizeText(needed) + "、空き " + SizeText(free.value()) + "）");
-    report.bytesNeeded = needed;
+                                  SizeText(plan.bytesNew) + "、空き " + SizeText(free.value()) + "）");
+    report.bytesNeeded = plan.bytesNew;
     report.bytesFree = free.value();
     return report;
 }
@@ -258,62 +393,25 @@ void BackupRun::NoteFreeSpace(RunReport& report) const {
     }
 }
 
-RunReport BackupRun::Incomplete(const std::string& copyFolder, bool freshFolder, bool destinationFailed) {
-    m_tally.log().Line(m_section + ": " +
-                       (destinationFailed ? "バックアップ先で失敗したため、コピーを途中でやめました"
-                                          : "バックアップ元から一つもコピーできませんでした") +
+RunReport BackupRun::Abandon(RunResult result, const FreshCopyFolder& fresh, const std::string& why) {
+    m_tally.log().Line(m_section + ": " + why +
                        "。このコピーは完成していないため、古いコピーは削除せず、元の時刻も記録しません");
     // The unfinished copy goes at once (it may fill the disk); what cannot be
     // removed now goes at the next run with the other leftovers.
-    if (freshFolder) {
-        (void)RemoveTree(copyFolder, m_tally);
-    }
-    RunReport report;
-    report.result = RunResult::CopyIncomplete;
-    report.filesCopied = m_tally.filesCopied();
-    report.filesShared = m_tally.filesLinked();
-    report.failures = m_tally.failures();
-    return report;
+    (void)RemoveTree(fresh.partial.path(), m_tally);
+    return Report(result);
 }
 
-// Each source kind is copied when its own key asks for it, so a hand-edited
-// file with both keys at 1 copies the value as a file list and as a folder;
-// the part that finds nothing is a failure of the run.
-void BackupRun::CopySource(const SourcePlan& plan, const std::string& destination,
-                           const std::string& copyFolder, bool freshFolder, const std::string& earlier) {
-    if (plan.copyList && !plan.listPaths.empty()) {
-        // A watched folder that is the destination changes with this run: its
-        // own time says nothing about the source.
-        if (const std::string watched = FolderOfListedFile(plan.listPaths.front()); !watched.empty()) {
-            const auto info = platform::InspectFollowingLinks(watched);
-            if (info && info.value().identity != IdentityOf(destination)) {
-                m_tally.Observe(info.value().lastWrite);
-            }
-        }
-        CopyFileList(plan.listPaths, copyFolder, freshFolder, m_tally, earlier);
-    }
-    if (plan.copyFolder && !m_tally.destinationFailed()) {
-        if (!plan.folderInfo) {
-            m_tally.Fail(platform::OsError{0, "フォルダーとして見つからないため、コピーしませんでした",
-                                           "バックアップ元の確認", plan.folder});
-            return;
-        }
-        const SourceScope scope = SourceScope::For(plan.folder, destination);
-        if (!scope.destinationIsRoot()) {
-            m_tally.Observe(plan.folderInfo->lastWrite);
-        }
-        CopyTree(plan.folder, copyFolder, scope, m_context.pump, m_tally, earlier);
-    }
-}
-
-// Elapsed time as seconds with two decimals ("12.34").
-std::string SecondsSince(std::chrono::steady_clock::time_point started) {
-    const auto centiseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-            .count() /
-        10;
+// A duration as seconds with two decimals ("12.34").
+std::string SecondsText(std::chrono::milliseconds duration) {
+    const auto centiseconds = duration.count() / 10;
     const auto fraction = centiseconds % 100;
     return std::to_string(centiseconds / 100) + (fraction < 10 ? ".0" : ".") + std::to_string(fraction);
+}
+
+std::string SecondsSince(std::chrono::steady_clock::time_point started) {
+    return SecondsText(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started));
 }
 
 const char* ResultText(RunResult result) {
@@ -326,10 +424,27 @@ const char* ResultText(RunResult result) {
             return "コピーフォルダーに名前を付けられませんでした";
         case RunResult::CopyIncomplete:
             return "コピーを完了できませんでした";
+        case RunResult::SourceLost:
+            return "バックアップ元を失ったため、コピーを完了できませんでした";
+        case RunResult::Stopped:
+            return "プログラムの終了のため中止";
         case RunResult::NotEnoughSpace:
             return "空き容量の不足で実行せず";
         default:
             return "実行せず";
+    }
+}
+
+bool Logged(const RunReport& report) {
+    switch (report.result) {
+        case RunResult::Completed:
+        case RunResult::CompletedWithFailures:
+        case RunResult::CopyIncomplete:
+        case RunResult::SourceLost:
+        case RunResult::Stopped:
+            return true;
+        default:
+            return !report.copyFolder.empty();
     }
 }
 
@@ -361,7 +476,6 @@ RunReport BackupEngine::RunBackup(RunContext& context, const settings::Course& c
         m_log.Line("コースのセクション名のないバックアップのため、何もしませんでした");
         return ReportOf(RunResult::CopyFolderFailed);
     }
-
     // Whatever happens from here on, a listener hears that the run is over.
     struct EndNotice {
         RunContext& context;
@@ -372,20 +486,17 @@ RunReport BackupEngine::RunBackup(RunContext& context, const settings::Course& c
             }
         }
     } endNotice{context, course.letter};
+
     BackupRun run(m_store, m_log, m_clock, context, section, course.letter);
     if (std::optional<RunReport> refused = run.Prepare(source)) {
         return *refused;
     }
     if (recordedTime) {
         // The source is walked only when the force flag allows skipping it.
-        if (m_store.GetInt(settings::kRootSection, settings::kForceFlagKey, 0) == 1) {
-            ChangeTest test{*recordedTime, m_clock.Now(),
-                            OwnFiles(m_store.file(), m_log.file(), m_log.rolledOverFile()),
-                            m_store.GetString(section, key::kUnreadable, ""), context.pump};
-            if (!SourceChanged(run.plan(), run.destination(), test)) {
-                marker.LeaveAsItWas();
-                return ReportOf(RunResult::Unchanged);
-            }
+        if (m_store.GetInt(settings::kRootSection, settings::kForceFlagKey, 0) == 1 &&
+            run.Unchanged(*recordedTime, OwnFiles(m_store.file(), m_log.file(), m_log.rolledOverFile()))) {
+            marker.LeaveAsItWas();
+            return ReportOf(RunResult::Unchanged);
         }
         // Only now: a run that is refused or skipped writes nothing.
         if (auto written = m_store.SetInt(settings::kRootSection, settings::kForceFlagKey, 1); !written) {
@@ -395,13 +506,12 @@ RunReport BackupEngine::RunBackup(RunContext& context, const settings::Course& c
 
     RunReport report = run.Run();
     run.NoteFreeSpace(report);
-    if (report.result == RunResult::Completed || report.result == RunResult::CompletedWithFailures ||
-        report.result == RunResult::CopyIncomplete || report.result == RunResult::SourceLost ||
-        report.result == RunResult::Stopped || !report.copyFolder.empty()) {
+    if (Logged(report)) {
         m_log.Line(section + ": " + ResultText(report.result) + "、コピーフォルダー " +
                    (report.copyFolder.empty() ? std::string("なし") : report.copyFolder) +
                    "、コピーしたファイル " + std::to_string(report.filesCopied) + " 件、失敗 " +
-                   std::to_string(report.failures) + " 件、所要 " + SecondsSince(started) + " 秒");
+                   std::to_string(report.failures) + " 件、所要 " + SecondsSince(started) +
+                   " 秒（うちディスクへの書き出し " + SecondsText(report.flushTime) + " 秒）");
     }
     return report;
 }

@@ -14,6 +14,7 @@
 // copy of which nothing at all could be made, leaves the copy incomplete: it
 // never gets its final name, nothing is removed and no time is recorded.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,6 +61,8 @@ struct RunReport {
     int earlierVersionsKept = 0;
     // The settings file took no source time (one of the failures).
     bool sourceTimeNotRecorded = false;
+    // How long putting the copy on the disk took (before it got its name).
+    std::chrono::milliseconds flushTime{0};
     std::uint64_t bytesNeeded = 0;  // NotEnoughSpace: what the copy would have taken
     std::uint64_t bytesFree = 0;    // NotEnoughSpace: what the destination had free
     // The destination's free space after the run (or as the run found it), when

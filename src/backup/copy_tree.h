@@ -1,32 +1,36 @@
 #pragma once
-// Copies everything that a folder contains, subfolders included, into an
-// existing destination folder: depth first, each folder's entries in the order
-// the OS search yields them, one waiting event handed on per entry (the dots
-// entries too) so that ticks and tray commands are served during a long copy.
-// Empty folders are recreated, existing targets replaced, hidden files copied
-// like any other. Links are recreated as links, never followed. Every failure
-// is counted and logged; after a failure at the source the copy goes on with
-// the next entry, after one of the destination it stops.
-// `earlierCopy`: the course's newest complete copy (empty: none), whose
-// unchanged files are linked instead of copied.
+// Carries out a run's plan into a fresh copy folder: folders recreated (empty
+// ones too), files copied or, where the newest copy holds them unchanged,
+// hard-linked to it, links recreated as links (never followed). Nothing in the
+// copy folder is ever replaced: an entry whose name is taken there already can
+// only be one that differs from another only in case on a case-insensitive
+// destination, and is left out.
+//
+// Every failure is counted and logged, by its side:
+// - the destination as a whole (full, read-only, gone, an I/O error): the copy
+//   stops, it cannot be complete;
+// - one entry the destination cannot hold (a name it refuses, a file too large
+//   for it, a case collision): that entry is left out, the copy goes on;
+// - a source entry that vanished since it was listed: left out;
+// - a source entry that cannot be read (locked, no access, an I/O error, a
+//   folder that cannot be listed, data not on this computer): the copy holds the
+//   newest copy's version of it where that copy has one, and it is noted to be
+//   tried again.
+// One waiting event is handed on per entry, and during a long file copy at
+// most every 100 ms; a request to stop ends the copy at the next entry.
 
-#include <string_view>
+#include <string>
 
-#include "backup/run_context.h"
+#include "backup/run_pacer.h"
+#include "backup/run_plan.h"
 #include "backup/run_tally.h"
-#include "backup/source_scope.h"
-#include "platform/file_ops.h"
+#include "platform/open_folder.h"
 
 namespace harukopier::backup {
 
-void CopyTree(std::string_view sourceFolder, std::string_view destinationFolder, const SourceScope& scope,
-              EventPump* pump, RunTally& tally, std::string_view earlierCopy = {});
-
-// One entry that is not inside a folder copy (a listed file): a regular file is
-// copied (through a link when `links` says so) or linked to the unchanged file
-// `earlier` of the newest copy, a link recreated, anything else refused; the
-// outcome is tallied.
-void CopyEntry(std::string_view source, std::string_view target, platform::EntryKind kind, RunTally& tally,
-               platform::SourceLinks links = platform::SourceLinks::Refuse, std::string_view earlier = {});
+// `flushEachFile`: every file goes to the disk as it is written, and every
+// folder once its entries are made.
+void CopyPlanned(const RunPlan& plan, const platform::OpenFolder& copyFolder, const EarlierCopy& earlier,
+                 bool flushEachFile, RunPacer& pacer, RunTally& tally);
 
 }  // namespace harukopier::backup

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,34 @@ std::string NewestCopyFolder(std::string_view destination, char letter, std::str
         }
     }
     return newest;
+}
+
+platform::Result<FreshCopyFolder> MakeFreshCopyFolder(const platform::OpenFolder& destination, char letter,
+                                                      platform::TimeValue moment) {
+    // A minute of names: more runs than that of one course in one second the
+    // program never makes.
+    constexpr int kSecondsToTry = 60;
+    std::optional<platform::OsError> lastError;
+    for (int second = 0; second < kSecondsToTry; ++second) {
+        const std::optional<std::string> name = CopyFolderName(letter, moment + second);
+        if (!name) {
+            break;
+        }
+        if (destination.Inspect(*name)) {
+            continue;  // a finished copy has this name
+        }
+        auto partial = destination.CreateChild(*name + std::string(kPartialSuffix));
+        if (partial) {
+            return FreshCopyFolder{*name, std::move(partial).value()};
+        }
+        if (!platform::IsNameTaken(partial.error())) {
+            return partial.error();
+        }
+        lastError = partial.error();
+    }
+    return lastError ? *lastError
+                     : platform::OsError{0, "時刻からコピーフォルダーの名前を作れません",
+                                         "コピーフォルダーの作成", destination.path()};
 }
 
 void RemoveLeftovers(std::string_view destination, char letter, RunTally& tally) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "backup/run_tally.h"
+#include "platform/calendar.h"
+#include "platform/open_folder.h"
 #include "settings/profile_store.h"
 
 namespace harukopier::backup {
@@ -33,6 +35,20 @@ std::string NewestCopyFolder(std::string_view destination, char letter, std::str
 
 // Names of the course's complete copy folders in `destination`, oldest first.
 std::vector<std::string> CopyFoldersOldestFirst(std::string_view destination, char letter, RunTally& tally);
+
+// A new copy's ".partial" folder, made in `destination` and open.
+struct FreshCopyFolder {
+    std::string name;  // the copy folder name it will get when finished
+    platform::OpenFolder partial;
+};
+
+// Makes the ".partial" folder of a new copy: named for `moment`, or for the
+// first later second whose copy folder name is free. A name is taken by a
+// finished or partial copy folder of that name (the clock was set back, the
+// autumn hour repeats, two runs fell in one second): a run never writes into
+// or renames over an existing copy folder.
+platform::Result<FreshCopyFolder> MakeFreshCopyFolder(const platform::OpenFolder& destination, char letter,
+                                                      platform::TimeValue moment);
 
 // Removes the course's leftover "<copy folder>.partial" and
 // "<copy folder>.removing" folders.

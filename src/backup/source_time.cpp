@@ -1,5 +1,8 @@
 #include "backup/source_time.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 
@@ -25,11 +28,15 @@ public:
         }
     }
 
-    bool InWindow(TimeValue lastWrite) const { return m_test.since <= lastWrite && lastWrite <= m_test.now; }
+    bool InWindow(TimeValue dated) const { return m_test.since <= dated && dated <= m_test.now; }
+    bool InWindow(TimeValue lastWrite, TimeValue lastChange) const {
+        return InWindow(lastWrite) || InWindow(lastChange);
+    }
 
     // A folder's own time counts unless the program itself changes it.
-    bool FolderChanged(const FileIdentity& folder, TimeValue lastWrite) const {
-        return folder != m_destination && !m_test.own.HoldsOwnFiles(folder) && InWindow(lastWrite);
+    bool FolderChanged(const FileIdentity& folder, TimeValue lastWrite, TimeValue lastChange) const {
+        return folder != m_destination && !m_test.own.HoldsOwnFiles(folder) &&
+               InWindow(lastWrite, lastChange);
     }
 
     void Pump() const {
@@ -51,7 +58,7 @@ bool ChangeWalk::FolderSourceChanged(const std::string& root, const SourceScope&
     if (!rootInfo || rootInfo.value().kind != EntryKind::Folder) {
         return false;  // nothing to copy; the run refuses it
     }
-    if (FolderChanged(rootInfo.value().identity, rootInfo.value().lastWrite)) {
+    if (FolderChanged(rootInfo.value().identity, rootInfo.value().lastWrite, rootInfo.value().lastChange)) {
         return true;
     }
     struct Pending {
@@ -64,7 +71,7 @@ bool ChangeWalk::FolderSourceChanged(const std::string& root, const SourceScope&
         const Pending folder = std::move(pending.back());
         pending.pop_back();
         const bool inRoot = folder.path == root;
-        auto entries = platform::ListFolder(folder.path, platform::ListDetail::WithTimes);
+        auto entries = platform::ListFolder(folder.path, platform::ListDetail::WithFacts);
         if (!entries) {
             continue;  // unreadable now; the copy reports it
         }
@@ -73,32 +80,21 @@ bool ChangeWalk::FolderSourceChanged(const std::string& root, const SourceScope&
             if (entry.IsDots()) {
                 continue;
             }
-            TimeValue lastWrite = entry.lastWrite;
+            const platform::FileFacts& facts = entry.facts;
             if (entry.kind != EntryKind::Folder) {
-                if (!m_test.own.IsOwnFile(folder.identity, entry.name) && InWindow(lastWrite)) {
+                if (!m_test.own.IsOwnFile(folder.identity, entry.name) &&
+                    InWindow(facts.lastWrite, facts.lastChange)) {
                     return true;
                 }
                 continue;
             }
-            std::string path = platform::JoinPath(folder.path, entry.name);
-            std::optional<FileIdentity> identity = entry.identity;
-            if (!identity) {
-                // The folder itself is asked, as the copy asks it: a search's
-                // copy of a folder's time may lag behind (NTFS).
-                const auto info = platform::InspectEntry(path);
-                if (!info) {
-                    continue;
-                }
-                identity = info.value().identity;
-                lastWrite = info.value().lastWrite;
-            }
-            if (scope.LeavesOut(*identity, entry.name, inRoot)) {
+            if (scope.LeavesOut(facts.identity, entry.name, inRoot)) {
                 continue;
             }
-            if (FolderChanged(*identity, lastWrite)) {
+            if (FolderChanged(facts.identity, facts.lastWrite, facts.lastChange)) {
                 return true;
             }
-            pending.push_back({std::move(path), *identity});
+            pending.push_back({platform::JoinPath(folder.path, entry.name), facts.identity});
         }
     }
     return false;
@@ -110,7 +106,7 @@ bool ChangeWalk::FileListChanged(const std::vector<std::string>& paths) const {
     }
     if (const std::string watched = FolderOfListedFile(paths.front()); !watched.empty()) {
         if (const auto info = platform::InspectFollowingLinks(watched);
-            info && FolderChanged(info.value().identity, info.value().lastWrite)) {
+            info && FolderChanged(info.value().identity, info.value().lastWrite, info.value().lastChange)) {
             return true;
         }
     }
@@ -121,7 +117,7 @@ bool ChangeWalk::FileListChanged(const std::vector<std::string>& paths) const {
         }
         // A listed link stands for the file it leads to.
         const auto info = platform::InspectFollowingLinks(path);
-        if (!info || !InWindow(info.value().lastWrite)) {
+        if (!info || !InWindow(info.value().lastWrite, info.value().lastChange)) {
             continue;
         }
         const auto folder = platform::InspectFollowingLinks(FolderOfListedFile(path));
@@ -132,8 +128,8 @@ bool ChangeWalk::FileListChanged(const std::vector<std::string>& paths) const {
     return false;
 }
 
-bool AnyNowReadable(std::string_view stored) {
-    for (const auto& path : SplitFileList(stored)) {
+bool AnyNowReadable(const std::vector<std::string>& paths) {
+    for (const auto& path : paths) {
         if (platform::IsAbsolutePath(path) && platform::CheckReadable(path)) {
             return true;
         }
@@ -141,26 +137,21 @@ bool AnyNowReadable(std::string_view stored) {
     return false;
 }
 
-// The paths that the settings file can hold in a list, at most kMaxUnreadableKept.
-std::string JoinUnreadable(const std::vector<std::string>& paths) {
-    std::string list;
-    std::size_t kept = 0;
-    for (const auto& path : paths) {
-        const bool storable = !path.empty() && path.find(settings::kListSeparator) == std::string::npos &&
-                              path.find_first_of("\r\n") == std::string::npos && path.back() != ' ' &&
-                              path.back() != '\t';
-        if (!storable) {
-            continue;
+// FNV-1a, 64 bits: a few characters that change with any of the texts.
+std::string Digest(std::initializer_list<std::string_view> texts) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const std::string_view text : texts) {
+        for (const char c : text) {
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
         }
-        if (kept++ == kMaxUnreadableKept) {
-            break;
-        }
-        if (!list.empty()) {
-            list += settings::kListSeparator;
-        }
-        list += path;
+        hash = (hash ^ 0xFFU) * 1099511628211ULL;  // between texts, so that "ab","c" differs from "a","bc"
     }
-    return list;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        text[text.size() - 1 - i] = kHex[(hash >> (4 * i)) & 0xFU];
+    }
+    return text;
 }
 
 }  // namespace
@@ -180,23 +171,34 @@ bool SourceChanged(const SourcePlan& plan, std::string_view destination, const C
            walk.FolderSourceChanged(plan.folder, SourceScope::For(plan.folder, destination));
 }
 
-void NoteIfUnreadable(std::string_view path, RunTally& tally) {
-    if (!platform::CheckReadable(path)) {
-        tally.Unreadable(std::string(path));
+std::string SourceDigest(const SourcePlan& plan, std::string_view source, std::string_view destination) {
+    return Digest({plan.copyList ? "1" : "0", plan.copyFolder ? "1" : "0", source, destination});
+}
+
+std::vector<std::string> StoredUnreadable(const CourseState& state, const settings::ProfileStore& store,
+                                          std::string_view section) {
+    std::vector<std::string> paths = state.unreadable;
+    for (auto& path : SplitFileList(store.GetString(section, settings::key::kUnreadable, ""))) {
+        paths.push_back(std::move(path));
     }
+    return paths;
 }
 
 platform::Status RecordSourceState(settings::ProfileStore& store, std::string_view section,
-                                   const RunTally& tally) {
+                                   const RunTally& tally, std::string_view digest,
+                                   const std::filesystem::path& stateFile, CourseState& state) {
+    state.unreadable = tally.unreadable();
+    if (auto written = WriteCourseState(stateFile, state); !written) {
+        return written;
+    }
     const std::optional<TimeValue>& started = tally.readingStarted();
     const TimeValue recorded = tally.newest() ? *tally.newest() + (started ? 1 : 0) : started.value_or(0);
     std::vector<settings::ProfileWrite> writes =
         settings::TimeGroupWrites(section, settings::kRecordedSourceKeys, recorded);
-    // Each write replaces the whole settings file: the list only when it changes.
-    std::string unreadable = JoinUnreadable(tally.unreadable());
-    if (unreadable != store.GetString(section, settings::key::kUnreadable, "")) {
-        writes.push_back(
-            {std::string(section), std::string(settings::key::kUnreadable), std::move(unreadable)});
+    writes.push_back({std::string(section), std::string(settings::key::kSourceDigest), std::string(digest)});
+    // The list that earlier versions kept in the settings file now lives in the state file.
+    if (!store.GetString(section, settings::key::kUnreadable, "").empty()) {
+        writes.push_back({std::string(section), std::string(settings::key::kUnreadable), std::string()});
     }
     return store.WriteBatch(writes);
 }

@@ -1,15 +1,14 @@
 #include "backup/space.h"
 
+#include <algorithm>
 #include <charconv>
-#include <map>
-#include <set>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "backup/file_list.h"
 #include "backup/history.h"
-#include "backup/shared_files.h"
-#include "backup/source_scope.h"
+#include "backup/source_plan.h"
 #include "platform/file_ops.h"
 #include "platform/path_text.h"
 #include "settings/keys.h"
@@ -19,60 +18,6 @@ namespace harukopier::backup {
 namespace {
 
 using platform::EntryKind;
-
-constexpr std::uint64_t kBlock = 4096;
-
-std::uint64_t InBlocks(std::uint64_t bytes) {
-    return (bytes + kBlock - 1) / kBlock * kBlock;
-}
-
-std::uint64_t FileCost(const platform::FileFacts& facts, std::string_view earlier) {
-    return SameAsEarlier(facts, earlier) ? 0 : InBlocks(facts.size);
-}
-
-std::string Joined(const std::string& folder, std::string_view name) {
-    return folder.empty() ? std::string() : platform::JoinPath(folder, name);
-}
-
-std::uint64_t FolderBytes(const std::string& root, std::string_view destination,
-                          const std::string& earlierCopy) {
-    struct Pending {
-        std::string source;
-        std::string earlier;
-    };
-    const SourceScope scope = SourceScope::For(root, destination);
-    std::uint64_t bytes = 0;
-    std::vector<Pending> pending{{root, earlierCopy}};
-    while (!pending.empty()) {
-        const Pending folder = std::move(pending.back());
-        pending.pop_back();
-        const bool inRoot = folder.source == root;
-        auto entries = platform::ListFolder(folder.source);
-        if (!entries) {
-            continue;
-        }
-        for (const auto& entry : entries.value()) {
-            if (entry.IsDots()) {
-                continue;
-            }
-            std::string path = platform::JoinPath(folder.source, entry.name);
-            std::string earlier = Joined(folder.earlier, entry.name);
-            if (entry.kind == EntryKind::File) {
-                if (const auto facts = platform::InspectFile(path)) {
-                    bytes += FileCost(facts.value(), earlier);
-                }
-            } else if (entry.kind == EntryKind::Folder) {
-                const auto info = platform::InspectEntry(path);
-                if (info && info.value().kind == EntryKind::Folder &&
-                    !scope.LeavesOut(info.value().identity, entry.name, inRoot)) {
-                    bytes += kBlock;
-                    pending.push_back({std::move(path), std::move(earlier)});
-                }
-            }
-        }
-    }
-    return bytes;
-}
 
 // The capacity limit in bytes; nullopt (logged) when the stored text is no
 // whole number of gigabytes from 1 up.
@@ -91,16 +36,21 @@ std::optional<std::uint64_t> CapacityLimit(const settings::ProfileStore& store, 
     return gigabytes * kGigabyte;
 }
 
-using FileKey = std::pair<std::uint64_t, std::uint64_t>;  // volume, object
+struct FileKeyHash {
+    std::size_t operator()(const platform::FileIdentity& id) const {
+        return std::hash<std::uint64_t>()(id.object * 31 + id.volume);
+    }
+};
+using FileSizes = std::unordered_map<platform::FileIdentity, std::uint64_t, FileKeyHash>;
 
 // Identities and sizes of the files of one copy folder.
-std::map<FileKey, std::uint64_t> FilesOfCopy(const std::string& copy, EventPump* pump) {
-    std::map<FileKey, std::uint64_t> files;
+FileSizes FilesOfCopy(const std::string& copy, EventPump* pump) {
+    FileSizes files;
     std::vector<std::string> pending{copy};
     while (!pending.empty()) {
         const std::string folder = std::move(pending.back());
         pending.pop_back();
-        auto entries = platform::ListFolder(folder);
+        auto entries = platform::ListFolder(folder, platform::ListDetail::WithFacts);
         if (!entries) {
             continue;
         }
@@ -111,42 +61,35 @@ std::map<FileKey, std::uint64_t> FilesOfCopy(const std::string& copy, EventPump*
             if (entry.IsDots()) {
                 continue;
             }
-            std::string path = platform::JoinPath(folder, entry.name);
             if (entry.kind == EntryKind::Folder) {
-                pending.push_back(std::move(path));
+                pending.push_back(platform::JoinPath(folder, entry.name));
             } else if (entry.kind == EntryKind::File) {
-                if (const auto facts = platform::InspectFile(path)) {
-                    const auto& id = facts.value().identity;
-                    files[{id.volume, id.object}] = facts.value().size;
-                }
+                files[entry.facts.identity] = entry.facts.size;
             }
         }
     }
     return files;
 }
 
-}  // namespace
-
-std::uint64_t BytesToWrite(const SourcePlan& plan, std::string_view destination,
-                           std::string_view earlierCopy) {
-    const std::string earlier(earlierCopy);
-    std::uint64_t bytes = kBlock;  // the copy folder itself
-    if (plan.copyList) {
-        for (const auto& path : plan.listPaths) {
-            const std::string_view name = ListedFileName(path);
-            if (!platform::IsAbsolutePath(path) || name.empty()) {
-                continue;
-            }
-            if (const auto facts = platform::InspectFile(path, platform::SourceLinks::Follow)) {
-                bytes += FileCost(facts.value(), Joined(earlier, name));
-            }
-        }
-    }
-    if (plan.copyFolder && plan.folderInfo) {
-        bytes += FolderBytes(plan.folder, destination, earlier);
+std::uint64_t Sum(const FileSizes& files) {
+    std::uint64_t bytes = 0;
+    for (const auto& [id, size] : files) {
+        bytes += size;
     }
     return bytes;
 }
+
+std::uint64_t SharedBytes(const FileSizes& one, const FileSizes& other) {
+    std::uint64_t bytes = 0;
+    for (const auto& [id, size] : one) {
+        if (other.count(id) != 0) {
+            bytes += size;
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
 
 std::string SizeText(std::uint64_t bytes) {
     constexpr std::uint64_t kKilo = 1024;
@@ -165,41 +108,97 @@ std::string SizeText(std::uint64_t bytes) {
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + units[index];
 }
 
+void SumUpCopies(std::string_view destination, char letter, EventPump* pump, RunTally& tally,
+                 CourseState& state, bool walkMissing) {
+    const std::string folder(destination);
+    const std::vector<std::string> names = CopyFoldersOldestFirst(destination, letter, tally);
+    std::vector<CopySummary> copies;
+    copies.reserve(names.size());
+    // Only the files of the copy before are kept while walking: a walk holds
+    // at most two copies' files, whatever the history's length.
+    std::optional<FileSizes> previousFiles;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string previous = i > 0 ? names[i - 1] : std::string();
+        const CopySummary* known = FindSummary(state, folder, names[i]);
+        if (known != nullptr && (known->previous == previous || i == 0)) {
+            // The oldest copy shares with none before it.
+            copies.push_back(*known);
+            copies.back().previous = previous;
+            copies.back().shared = i == 0 ? 0 : known->shared;
+            previousFiles.reset();
+            continue;
+        }
+        if (!walkMissing) {
+            if (known != nullptr) {
+                // Its share with the copy now before it is not known: walked when needed.
+                copies.push_back(*known);
+                copies.back().previous.clear();
+                copies.back().shared = 0;
+            }
+            previousFiles.reset();
+            continue;
+        }
+        const std::string path = platform::JoinPath(folder, names[i]);
+        FileSizes files = FilesOfCopy(path, pump);
+        CopySummary summary;
+        summary.name = names[i];
+        if (const auto info = platform::InspectEntry(path)) {
+            summary.identity = info.value().identity;
+        }
+        summary.started = known != nullptr ? known->started : 0;
+        summary.bytes = Sum(files);
+        summary.previous = previous;
+        if (i > 0) {
+            if (!previousFiles) {
+                previousFiles = FilesOfCopy(platform::JoinPath(folder, previous), pump);
+            }
+            summary.shared = SharedBytes(files, *previousFiles);
+        }
+        copies.push_back(std::move(summary));
+        previousFiles = std::move(files);
+    }
+    state.destination = folder;
+    state.copies = std::move(copies);
+}
+
 bool LimitCapacity(const settings::ProfileStore& store, std::string_view section,
                    std::string_view destination, char letter, std::string_view newest, EventPump* pump,
-                   RunTally& tally) {
+                   RunTally& tally, CourseState& state) {
     const std::optional<std::uint64_t> limit = CapacityLimit(store, section, tally);
     if (!limit) {
         return false;
     }
-    std::vector<std::string> names = CopyFoldersOldestFirst(destination, letter, tally);
-    std::vector<std::map<FileKey, std::uint64_t>> copies;
-    std::map<FileKey, int> sharedBy;  // how many copies hold each file
+    SumUpCopies(destination, letter, pump, tally, state, true);
+    std::vector<CopySummary>& copies = state.copies;
+    // Each copy adds what it does not share with the copy before it; links go
+    // only from a copy to the one before it, so that counts every file once.
     std::uint64_t total = 0;
-    for (const auto& name : names) {
-        copies.push_back(FilesOfCopy(platform::JoinPath(destination, name), pump));
-        for (const auto& [key, size] : copies.back()) {
-            if (sharedBy[key]++ == 0) {
-                total += size;
-            }
-        }
+    for (const CopySummary& copy : copies) {
+        total += copy.bytes - std::min(copy.shared, copy.bytes);
     }
-    for (std::size_t i = 0; i < names.size() && total > *limit; ++i) {
-        if (names[i] == newest || !RemoveCopyFolder(destination, names[i], tally)) {
+    for (std::size_t i = 0; i < copies.size() && total > *limit;) {
+        if (copies[i].name == newest || !RemoveCopyFolder(destination, copies[i].name, tally)) {
+            ++i;
             continue;
         }
-        for (const auto& [key, size] : copies[i]) {
-            if (--sharedBy[key] == 0) {
-                total -= size;
-            }
+        // What it shares with a neighbour stays. With both neighbours left the
+        // two shares may overlap: the larger one is taken, which never counts
+        // more as freed than is (so no copy too many goes for it).
+        std::uint64_t stays = copies[i].shared;
+        if (i + 1 < copies.size()) {
+            stays = std::max(stays, copies[i + 1].shared);
+            // The copy after it now follows another one: its share is known
+            // again after a walk (none is needed when it became the oldest).
+            copies[i + 1].previous.clear();
+            copies[i + 1].shared = 0;
         }
+        total -= std::min(total, copies[i].bytes - std::min(stays, copies[i].bytes));
+        copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(i));
     }
     std::uint64_t newestBytes = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == newest) {
-            for (const auto& [key, size] : copies[i]) {
-                newestBytes += size;
-            }
+    for (const CopySummary& copy : copies) {
+        if (copy.name == newest) {
+            newestBytes = copy.bytes;
         }
     }
     if (newestBytes <= *limit) {

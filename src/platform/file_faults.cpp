@@ -18,6 +18,10 @@ ScopedFaultInjector::~ScopedFaultInjector() {
     t_injector = m_previous;
 }
 
+bool FaultsInjected() {
+    return t_injector != nullptr;
+}
+
 std::optional<OsError> InjectedFault(FileStep step, std::string_view operation, std::string_view path) {
     if (t_injector == nullptr) {
         return std::nullopt;

@@ -23,6 +23,7 @@ enum class FileStep {
     Remove,        // deleting a file, a link or an empty folder (path: the entry)
     HardLink,      // making a second name of a file (path: the new name)
     FreeSpace,     // reading the free space of a volume (path: the folder asked about)
+    Flush,         // putting written data on the disk (path: the file, folder or volume's folder)
 };
 
 class FaultInjector {
@@ -45,6 +46,10 @@ public:
 private:
     FaultInjector* m_previous;
 };
+
+// Whether an injector is installed on this thread (so that a caller can skip
+// forming a path only the injector would look at).
+bool FaultsInjected();
 
 // For the file operations: the error of `step` when a fault is injected there.
 std::optional<OsError> InjectedFault(FileStep step, std::string_view operation, std::string_view path);

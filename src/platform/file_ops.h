@@ -4,6 +4,10 @@
 // "\\?\" form). Links (symbolic links, junctions) are never followed into: they
 // are listed, inspected, recreated and removed as links. Every operation says
 // what happened, with the OS reason when it failed.
+//
+// The hot loops of a copy work through OpenFolder (open_folder.h), which names
+// entries relative to an open folder; the path-based operations here serve
+// everything else.
 
 #include <cstdint>
 #include <optional>
@@ -20,10 +24,12 @@ namespace harukopier::platform {
 namespace operation_names {
 inline constexpr const char* kListFolder = "フォルダーの一覧の取得";
 inline constexpr const char* kInspect = "情報の取得";
+inline constexpr const char* kOpenFolder = "フォルダーを開く";
 inline constexpr const char* kCreateFolder = "フォルダーの作成";
 inline constexpr const char* kReadSource = "コピー元の読み込み";
 inline constexpr const char* kCreateTarget = "コピー先の作成";
 inline constexpr const char* kWriteTarget = "コピー先への書き込み";
+inline constexpr const char* kFlushTarget = "コピー先のディスクへの書き出し";
 inline constexpr const char* kCopyNotRegular = "コピー（通常のファイルではありません）";
 inline constexpr const char* kInspectNotRegular = "情報の取得（通常のファイルではありません）";
 inline constexpr const char* kMakeHardLink = "ハードリンクの作成";
@@ -36,6 +42,7 @@ inline constexpr const char* kRemoveFolder = "フォルダーの削除";
 inline constexpr const char* kAllowWriting = "書き込みの許可";
 inline constexpr const char* kSetTime = "時刻の設定";
 inline constexpr const char* kAppend = "追記";
+inline constexpr const char* kCopyStopped = "コピー（プログラムの終了のため中止）";
 
 inline std::string RenameOperation(std::string_view newName) {
     return "名前の変更（新しい名前 " + std::string(newName) + "）";
@@ -60,19 +67,42 @@ struct FileIdentity {
 struct EntryInfo {
     EntryKind kind = EntryKind::Other;
     TimeValue lastWrite = 0;  // whole seconds since 1970-01-01 UTC, rounded down
+    // The last change of the entry's contents, rights or attributes (POSIX
+    // st_ctime, Windows ChangeTime), whole seconds rounded down. Nobody can set
+    // it back, so a file replaced by an older version still shows a change.
+    TimeValue lastChange = 0;
     FileIdentity identity;
+};
+
+// What tells whether a file is unchanged since an earlier copy, and what it
+// takes on the disk: identity, size, last-write time to the file system's own
+// precision (POSIX nanoseconds, Windows 100-nanosecond steps) and attributes
+// (POSIX permission bits; Windows read-only, hidden, system).
+struct FileFacts {
+    EntryKind kind = EntryKind::File;
+    FileIdentity identity;
+    std::uint64_t size = 0;
+    std::int64_t lastWriteTicks = 0;
+    std::uint32_t attributes = 0;
+    TimeValue lastWrite = 0;   // whole seconds, rounded down
+    TimeValue lastChange = 0;  // as EntryInfo::lastChange
+    // Windows: the file's data is not on this computer (offline, or a cloud
+    // placeholder that reading would download first).
+    bool dataElsewhere = false;
 };
 
 struct FolderEntry {
     std::string name;  // UTF-8; the dots entries "." and ".." too when the OS yields them
     EntryKind kind = EntryKind::Other;
-    TimeValue lastWrite = 0;  // filled only for ListDetail::WithTimes (not for dots entries)
-    // With ListDetail::WithTimes, where the search reports it at no extra cost (POSIX).
-    std::optional<FileIdentity> identity;
+    // With ListDetail::WithFacts (not for dots entries): what inspecting the
+    // entry itself gives (size 0 for folders and links), read in the same pass
+    // as the listing (fstatat on POSIX, one folder enumeration on Windows). An
+    // entry that vanished between the listing and its inspection keeps zeros.
+    FileFacts facts;
     bool IsDots() const { return name == "." || name == ".."; }
 };
 
-enum class ListDetail { Names, WithTimes };
+enum class ListDetail { Names, WithFacts };
 
 // The entries of a folder, in the order in which the OS search yields them
 // (no sorting), taken as one snapshot.
@@ -93,33 +123,22 @@ enum class SourceLinks {
     Follow,  // the file the link leads to is copied (files the user named)
 };
 
-// Copies one regular file, replacing the target (even a read-only one), and
-// gives the copy the source's modification time and attributes (read-only,
-// hidden; on POSIX the permission bits). Anything but a regular file as source
-// is refused, and so is a link unless `links` says to follow it. A failed copy
-// leaves no partial target behind, and its error names the side that failed:
-// the source's path when the source could not be read, the target's path when
-// the target could not be created or written.
-// Returns the source's last-write time as it was when the copy began.
-Result<TimeValue> CopyRegularFile(std::string_view source, std::string_view target,
+// Copies one regular file to a new file `target`, which must not exist: an
+// existing file or link there is never replaced (nor written through), the copy
+// fails with the OS's "exists" code. The copy gets the source's modification
+// time and attributes (read-only, hidden; on POSIX the permission bits).
+// Anything but a regular file as source is refused, and so is a link unless
+// `links` says to follow it. A failed copy leaves no partial target behind, and
+// its error names the side that failed: the source's path when the source could
+// not be read, the target's path when the target could not be created or written.
+// Returns the source's facts as they were when the copy began.
+Result<FileFacts> CopyRegularFile(std::string_view source, std::string_view target,
                                   SourceLinks links = SourceLinks::Refuse);
 
-// Creates at `target` a link with the same target text as the link `source`,
-// replacing a file or link there. Fails where the platform refuses (Windows
-// without the right to create links; junctions are not recreated).
+// Creates at `target`, which must not exist, a link with the same target text
+// as the link `source`. Fails where the platform refuses (Windows without the
+// right to create links; junctions are not recreated).
 Status RecreateLink(std::string_view source, std::string_view target);
-
-// What tells whether a file is unchanged since an earlier copy, and what it
-// takes on the disk: identity, size, last-write time to the file system's own
-// precision (POSIX nanoseconds, Windows 100-nanosecond steps) and attributes
-// (POSIX permission bits; Windows read-only, hidden, system).
-struct FileFacts {
-    FileIdentity identity;
-    std::uint64_t size = 0;
-    std::int64_t lastWriteTicks = 0;
-    std::uint32_t attributes = 0;
-    TimeValue lastWrite = 0;  // whole seconds, rounded down
-};
 
 // The facts of a regular file; anything else is refused, and so is a link
 // unless `links` says to follow it.
@@ -140,7 +159,9 @@ Status RemoveFile(std::string_view path);
 Status RemoveLink(std::string_view path);
 Status RemoveEmptyFolder(std::string_view path);
 
-// Renames a file or folder; fails when `to` exists already.
+// Renames a file or folder; fails when `to` exists already. On Windows the
+// rename is on the disk when the call returns; elsewhere SyncFolder of the
+// folder holding `to` makes it so.
 Status RenameEntry(std::string_view from, std::string_view to);
 
 // Makes the entry writable (Windows: FILE_ATTRIBUTE_READONLY off; POSIX: the
@@ -159,12 +180,27 @@ Status CheckReadable(std::string_view path);
 bool IsAccessDenied(const OsError& error);
 
 // True when the error says that the volume written to cannot take more: it is
-// full, the quota is used up, it is read-only, or the file is too large for it.
+// full, the quota is used up, or it is read-only. The whole destination has
+// failed.
 bool IsDestinationFull(const OsError& error);
+
+// True when the error says that the destination refuses this one entry but can
+// hold others: a name it cannot store (characters, length), a file too large
+// for it, or a name already taken (in a fresh folder: one that differs only in
+// case on a case-insensitive volume). Some volumes report a refused name as
+// "not found"; the caller tells that from a vanished folder itself.
+bool IsEntryRefused(const OsError& error);
+
+// True when the entry could not be made because its name is taken (the one
+// kind of IsEntryRefused that names another entry).
+bool IsNameTaken(const OsError& error);
 
 // True when a copy was refused because the file's data is not on this computer
 // (Windows: an offline file or a cloud placeholder that would be downloaded).
 bool IsDataElsewhere(const OsError& error);
+
+// True when a copy was stopped by its progress listener.
+bool IsCopyStopped(const OsError& error);
 
 // Appends bytes to a file, creating it when missing.
 Status AppendToFile(std::string_view path, std::string_view bytes);

@@ -42,7 +42,8 @@ bool IntervalDue(TimeValue now, std::optional<TimeValue> previousTick, TimeValue
 
 }  // namespace
 
-Outcome CheckIntervalSchedule(CheckServices services, backup::RunContext& context, CourseTickMemory& memory,
+Outcome CheckIntervalSchedule(CheckServices services, const platform::Clock& clock,
+                              backup::RunContext& context, CourseTickMemory& memory,
                               const settings::Course& course) {
     Outcome outcome;
     const TimeValue now = context.now;
@@ -68,12 +69,13 @@ Outcome CheckIntervalSchedule(CheckServices services, backup::RunContext& contex
     if (RunBackupAndRecord(services, context, course, outcome) == backup::RunResult::RecordedTimeInvalid) {
         return outcome;  // the run never started: the count goes on from the old reference
     }
-    // The run counts as this timer's previous tick, taken when it ended. A run
-    // that handed on minutes of other ticks has moved now on while this timer
-    // was held; counting from the tick that started it would find a multiple
-    // crossed again at once.
-    memory.previousIntervalTick = context.now;
-    // Ticks handled during the run may have moved now on; the reference follows it.
+    // The run counts as this timer's previous tick, taken from the clock when it
+    // ended: the tick time moves only with ticks handled during the run, and a
+    // long copy may hand none on, so counting from it would find a multiple
+    // crossed at once.
+    memory.previousIntervalTick = clock.Now();
+    // Ticks handled during the run may have moved the tick time on; the
+    // reference follows it, so the runs keep their step of P minutes.
     platform::Status written = settings::WriteTimeGroup(services.store, course.section,
                                                         settings::kIntervalReferenceKeys, context.now);
     if (!written.ok()) {

@@ -37,6 +37,9 @@ bool Scheduler::IsActive(const settings::Course& course) const {
 Outcome Scheduler::RunStartupBackups(backup::RunContext& context) {
     Outcome outcome;
     for (const settings::Course& course : settings::kCourses) {
+        if (context.stopRequested) {
+            break;  // the program is ending: no further run starts
+        }
         if (IsActive(course) && m_services.store.GetInt(course.section, key::kAtStartup, 0) == 1) {
             RunBackupAndRecord(m_services, context, course, outcome);
         }
@@ -91,7 +94,7 @@ Outcome Scheduler::OnTimer(TimerId id, backup::RunContext& context) {
     }
     switch (id.kind) {
         case TimerKind::Interval:
-            return CheckIntervalSchedule(m_services, context, MemoryOf(*course), *course);
+            return CheckIntervalSchedule(m_services, m_clock, context, MemoryOf(*course), *course);
         case TimerKind::Day:
             return CheckDaySchedule(m_services, context, MemoryOf(*course), *course);
         case TimerKind::DelayedDayArm:

@@ -53,7 +53,8 @@ public:
     Scheduler(CheckServices services, TimerService& timers, const platform::Clock& clock);
 
     // Backs up, in the order A to G, every course that is active and asks for a
-    // backup at start-up. A course whose run cannot start does not stop the others.
+    // backup at start-up. A course whose run cannot start does not stop the others;
+    // once the context asks the runs to stop, no further run starts.
     Outcome RunStartupBackups(backup::RunContext& context);
 
     // Arms the interval timer and then the day timer of every active course.

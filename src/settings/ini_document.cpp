@@ -11,6 +11,7 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kNewLine = "\r\n";
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
 platform::Status InvalidText(std::string reason, std::string_view section, std::string_view key) {
     // Not an OS failure: code 0, the reason says what is wrong with the text.
@@ -28,43 +29,60 @@ bool HasOuterBlank(std::string_view text) {
     return !text.empty() && (ini_text::IsBlank(text.front()) || ini_text::IsBlank(text.back()));
 }
 
+// Bytes that a parse takes for UTF-8 without the mark.
+bool LooksLikeUnmarkedUtf8(std::string_view bytes) {
+    return !ini_text::IsAscii(bytes) && ini_text::IsUtf8(bytes);
+}
+
 }  // namespace
 
-IniDocument IniDocument::Parse(std::string_view bytes) {
+IniDocument IniDocument::Parse(std::string bytes) {
     IniDocument doc;
-    if (bytes.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-        doc.m_encoding = IniEncoding::Utf8;
-        bytes.remove_prefix(kUtf8Bom.size());
-    }
+    doc.m_bytes = std::move(bytes);
+    const std::string_view all = doc.m_bytes;
     std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        const std::size_t end = bytes.find_first_of("\r\n", pos);
+    if (all.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+        doc.m_encoding = IniEncoding::Utf8;
+        doc.m_byteOrderMark = true;
+        pos = kUtf8Bom.size();
+    } else if (LooksLikeUnmarkedUtf8(all)) {
+        doc.m_encoding = IniEncoding::Utf8;
+    }
+    while (pos < all.size()) {
+        const std::size_t end = all.find_first_of("\r\n", pos);
         Line line;
+        line.begin = pos;
         if (end == std::string_view::npos) {
-            line.text = std::string(bytes.substr(pos));
-            pos = bytes.size();
+            line.size = all.size() - pos;
+            pos = all.size();
         } else {
-            const std::size_t eolSize =
-                (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
-            line.text = std::string(bytes.substr(pos, end - pos));
-            line.eol = std::string(bytes.substr(end, eolSize));
-            pos = end + eolSize;
+            line.size = end - pos;
+            line.eolSize = (all[end] == '\r' && end + 1 < all.size() && all[end + 1] == '\n') ? 2 : 1;
+            pos = end + line.eolSize;
         }
         doc.ClassifyLine(line);
         if (line.kind == LineKind::Section) {
-            doc.m_sections.push_back(Section{std::move(line), {}});
+            doc.m_sections.push_back(Section{line, {}});
         } else {
-            doc.m_sections.back().lines.push_back(std::move(line));
+            doc.m_sections.back().lines.push_back(line);
         }
     }
     return doc;
 }
 
+std::string_view IniDocument::Eol(const Line& line) const {
+    if (line.eolSize == 2) {
+        return kNewLine;
+    }
+    if (line.eolSize == 0) {
+        return {};
+    }
+    return m_bytes[line.begin + line.size] == '\r' ? "\r" : "\n";
+}
+
 void IniDocument::ClassifyLine(Line& line) const {
-    const std::string_view text = line.text;
+    const std::string_view text = Text(line);
     line.kind = LineKind::Other;
-    line.name.reset();
-    line.decodedValue.reset();
     std::size_t begin = 0;
     while (begin < text.size() && ini_text::IsBlank(text[begin])) {
         ++begin;
@@ -95,18 +113,20 @@ void IniDocument::ClassifyLine(Line& line) const {
         line.valueBegin = value.empty() ? text.size() : static_cast<std::size_t>(value.data() - text.data());
         line.valueSize = value.size();
         line.valueIsAscii = ini_text::IsAscii(value);
-        line.decodedValue = line.valueIsAscii ? std::optional<std::string>(std::string()) : Decode(value);
     }
     const std::string_view name = ini_text::TrimBlanks(text.substr(nameBegin, nameEnd - nameBegin));
     line.nameBegin = name.empty() ? nameBegin : static_cast<std::size_t>(name.data() - text.data());
     line.nameSize = name.size();
-    line.name = Decode(name);
+    line.nameIsAscii = ini_text::IsAscii(name);
 }
 
-IniDocument::Line IniDocument::MakeLine(std::string text) const {
+IniDocument::Line IniDocument::AppendLine(const std::string& text, std::string_view eol) {
     Line line;
-    line.text = std::move(text);
-    line.eol = kNewLine;
+    line.begin = m_bytes.size();
+    line.size = text.size();
+    line.eolSize = static_cast<std::uint8_t>(eol.size());
+    m_bytes += text;
+    m_bytes += eol;
     ClassifyLine(line);
     return line;
 }
@@ -122,10 +142,46 @@ std::optional<std::string> IniDocument::Decode(std::string_view raw) const {
     return decoded.ok() ? std::optional<std::string>(std::move(decoded).value()) : std::nullopt;
 }
 
+std::string IniDocument::DecodeLeniently(std::string_view raw) const {
+    if (auto decoded = Decode(raw)) {
+        return std::move(*decoded);
+    }
+    // Character by character: each byte that starts no character that decodes
+    // becomes U+FFFD, and the next byte is tried on its own.
+    std::string text;
+    for (std::size_t i = 0; i < raw.size();) {
+        const std::size_t length = m_encoding == IniEncoding::ShiftJis ? ini_text::ShiftJisCharLength(raw, i)
+                                                                       : ini_text::Utf8CharLength(raw, i);
+        if (length > 0) {
+            if (auto piece = Decode(raw.substr(i, length))) {
+                text += *piece;
+                i += length;
+                continue;
+            }
+        }
+        text += kReplacementCharacter;
+        ++i;
+    }
+    return text;
+}
+
+bool IniDocument::NameMatches(const Line& line, std::string_view name, bool nameIsAscii) const {
+    if (line.nameIsAscii) {
+        return ini_text::NamesEqual(Name(line), name);
+    }
+    // An ASCII name never equals one that is not; other names compare as text,
+    // since in Shift-JIS a byte that looks like a letter may be a second byte.
+    if (nameIsAscii) {
+        return false;
+    }
+    const auto decoded = Decode(Name(line));
+    return decoded && ini_text::NamesEqual(*decoded, name);
+}
+
 std::size_t IniDocument::FindSection(std::string_view name) const {
+    const bool ascii = ini_text::IsAscii(name);
     for (std::size_t i = 1; i < m_sections.size(); ++i) {
-        const auto& header = m_sections[i].header;
-        if (header->name && ini_text::NamesEqual(*header->name, name)) {
+        if (NameMatches(*m_sections[i].header, name, ascii)) {
             return i;
         }
     }
@@ -137,8 +193,9 @@ const IniDocument::Line* IniDocument::FindKey(std::string_view section, std::str
     if (found == 0) {
         return nullptr;
     }
+    const bool ascii = ini_text::IsAscii(key);
     for (const Line& line : m_sections[found].lines) {
-        if (line.kind == LineKind::Key && line.name && ini_text::NamesEqual(*line.name, key)) {
+        if (line.kind == LineKind::Key && NameMatches(line, key, ascii)) {
             return &line;
         }
     }
@@ -151,9 +208,18 @@ std::optional<std::string> IniDocument::GetString(std::string_view section, std:
         return std::nullopt;
     }
     if (line->valueIsAscii) {
-        return std::string(line->RawValue());
+        return std::string(RawValue(*line));
     }
-    return line->decodedValue;
+    return Decode(RawValue(*line));
+}
+
+std::optional<std::string> IniDocument::GetEditableString(std::string_view section,
+                                                          std::string_view key) const {
+    const Line* line = FindKey(section, key);
+    if (line == nullptr) {
+        return std::nullopt;
+    }
+    return DecodeLeniently(RawValue(*line));
 }
 
 std::optional<int> IniDocument::GetInt(std::string_view section, std::string_view key) const {
@@ -162,7 +228,7 @@ std::optional<int> IniDocument::GetInt(std::string_view section, std::string_vie
         return std::nullopt;
     }
     // Sign and digits are ASCII in both encodings, so the raw bytes will do.
-    return ini_text::LeadingInt(line->RawValue());
+    return ini_text::LeadingInt(RawValue(*line));
 }
 
 bool IniDocument::HasKey(std::string_view section, std::string_view key) const {
@@ -195,9 +261,27 @@ std::optional<std::string> IniDocument::Encode(std::string_view utf8) const {
     return encoded.ok() ? std::optional<std::string>(std::move(encoded).value()) : std::nullopt;
 }
 
+bool IniDocument::KeepsStoredBytes(std::string_view section, std::string_view key,
+                                   std::string_view value) const {
+    // Only a value that does not decode has a shown form other than its text, and
+    // only that form written back keeps it.
+    const Line* line = FindKey(section, key);
+    if (line == nullptr || line->valueIsAscii || ini_text::IsAscii(value)) {
+        return false;
+    }
+    const std::string_view raw = RawValue(*line);
+    return !Decode(raw) && DecodeLeniently(raw) == value;
+}
+
 platform::Status IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
     if (auto status = Validate(section, key, value); !status.ok()) {
         return status;
+    }
+    if (KeepsStoredBytes(section, key, value)) {
+        return platform::Status::Ok();
+    }
+    if (m_encoding == IniEncoding::Utf8 && !m_byteOrderMark) {
+        SettleUnmarkedUtf8();
     }
     if (m_encoding == IniEncoding::ShiftJis) {
         auto sectionBytes = Encode(section);
@@ -205,6 +289,9 @@ platform::Status IniDocument::Set(std::string_view section, std::string_view key
         auto valueBytes = Encode(value);
         if (sectionBytes && keyBytes && valueBytes) {
             SetEncoded(section, key, *sectionBytes, *keyBytes, *valueBytes);
+            if (ReadsAsUtf8()) {
+                ConvertToUtf8();  // the next parse would not take these bytes for Shift-JIS
+            }
             return platform::Status::Ok();
         }
         ConvertToUtf8();
@@ -226,75 +313,123 @@ void IniDocument::SetEncoded(std::string_view section, std::string_view key, con
                 last = &*it->header;
             }
         }
-        if (last != nullptr && last->eol.empty()) {
-            last->eol = kNewLine;
+        if (last != nullptr && last->eolSize == 0) {
+            *last = AppendLine(std::string(Text(*last)), kNewLine);
         }
         Section added;
-        added.header = MakeLine("[" + sectionBytes + "]");
-        added.lines.push_back(MakeLine(keyBytes + "=" + valueBytes));
+        added.header = AppendLine("[" + sectionBytes + "]", kNewLine);
+        added.lines.push_back(AppendLine(keyBytes + "=" + valueBytes, kNewLine));
         m_sections.push_back(std::move(added));
         return;
     }
-    Section* found = &m_sections[index];
+    Section& found = m_sections[index];
+    const bool keyIsAscii = ini_text::IsAscii(key);
     std::size_t insertAt = 0;  // after the section's last key line
-    for (std::size_t i = 0; i < found->lines.size(); ++i) {
-        Line& line = found->lines[i];
+    for (std::size_t i = 0; i < found.lines.size(); ++i) {
+        Line& line = found.lines[i];
         if (line.kind != LineKind::Key) {
             continue;
         }
-        if (line.name && ini_text::NamesEqual(*line.name, key)) {
-            // In place: the key keeps the spelling it has in the file.
-            line.text = line.text.substr(line.nameBegin, line.nameSize) + "=" + valueBytes;
-            ClassifyLine(line);
+        if (NameMatches(line, key, keyIsAscii)) {
+            // In place: the key keeps the spelling it has in the file, the line its line end.
+            line = AppendLine(std::string(Name(line)) + "=" + valueBytes, Eol(line));
             return;
         }
         insertAt = i + 1;
     }
-    Line& before = insertAt == 0 ? *found->header : found->lines[insertAt - 1];
-    if (before.eol.empty()) {
-        before.eol = kNewLine;
+    Line& before = insertAt == 0 ? *found.header : found.lines[insertAt - 1];
+    if (before.eolSize == 0) {
+        before = AppendLine(std::string(Text(before)), kNewLine);
     }
-    found->lines.insert(found->lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                        MakeLine(keyBytes + "=" + valueBytes));
+    found.lines.insert(found.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                       AppendLine(keyBytes + "=" + valueBytes, kNewLine));
+}
+
+bool IniDocument::ReadsAsUtf8() const {
+    // Line ends are ASCII, so the whole is valid UTF-8 exactly when every line is.
+    bool multiByte = false;
+    auto check = [&](const Line& line) {
+        const std::string_view text = Text(line);
+        if (ini_text::IsAscii(text)) {
+            return true;
+        }
+        multiByte = true;
+        return ini_text::IsUtf8(text);
+    };
+    for (const Section& section : m_sections) {
+        if (section.header && !check(*section.header)) {
+            return false;
+        }
+        for (const Line& line : section.lines) {
+            if (!check(line)) {
+                return false;
+            }
+        }
+    }
+    return multiByte;
+}
+
+template <typename Convert>
+std::string IniDocument::Converted(Convert&& convert, bool byteOrderMark) const {
+    std::string bytes(byteOrderMark ? kUtf8Bom : std::string_view());
+    auto append = [&](const Line& line) {
+        const std::string_view text = Text(line);
+        const auto converted = ini_text::IsAscii(text) ? std::nullopt : convert(text);
+        bytes += converted ? std::string_view(*converted) : text;
+        bytes += Eol(line);
+    };
+    for (const Section& section : m_sections) {
+        if (section.header) {
+            append(*section.header);
+        }
+        for (const Line& line : section.lines) {
+            append(line);
+        }
+    }
+    return bytes;
 }
 
 void IniDocument::ConvertToUtf8() {
     // Every line that decodes as Shift-JIS becomes UTF-8; a line that does not is
     // kept byte for byte rather than lost. The result is parsed again so that the
     // document is exactly what a later read of the file will see.
-    std::string bytes(kUtf8Bom);
-    auto append = [&bytes](const Line& line) {
-        auto decoded = ini_text::IsAscii(line.text) ? platform::Result<std::string>(line.text)
-                                                    : platform::ShiftJisToUtf8(line.text);
-        bytes += decoded.ok() ? decoded.value() : line.text;
-        bytes += line.eol;
-    };
-    for (const Section& section : m_sections) {
-        if (section.header) {
-            append(*section.header);
-        }
-        for (const Line& line : section.lines) {
-            append(line);
-        }
+    *this = Parse(Converted(
+        [](std::string_view text) -> std::optional<std::string> {
+            auto decoded = platform::ShiftJisToUtf8(text);
+            return decoded.ok() ? std::optional<std::string>(std::move(decoded).value()) : std::nullopt;
+        },
+        true));
+}
+
+void IniDocument::SettleUnmarkedUtf8() {
+    // UTF-8 without the mark becomes Shift-JIS when every line fits and the result
+    // cannot be taken for UTF-8 again; otherwise it stays UTF-8 and gets the mark.
+    bool fits = true;
+    std::string shiftJis = Converted(
+        [&fits](std::string_view text) -> std::optional<std::string> {
+            auto encoded = platform::Utf8ToShiftJis(text);
+            fits = fits && encoded.ok();
+            return encoded.ok() ? std::optional<std::string>(std::move(encoded).value()) : std::nullopt;
+        },
+        false);
+    if (fits && !LooksLikeUnmarkedUtf8(shiftJis)) {
+        *this = Parse(std::move(shiftJis));
+    } else {
+        m_byteOrderMark = true;
     }
-    *this = Parse(bytes);
 }
 
 std::string IniDocument::Serialize() const {
     std::string bytes;
-    if (m_encoding == IniEncoding::Utf8) {
+    if (m_byteOrderMark) {
         bytes += kUtf8Bom;
     }
-    auto append = [&bytes](const Line& line) {
-        bytes += line.text;
-        bytes += line.eol;
-    };
     for (const Section& section : m_sections) {
         if (section.header) {
-            append(*section.header);
+            bytes.append(m_bytes, section.header->begin, section.header->size + section.header->eolSize);
         }
         for (const Line& line : section.lines) {
-            append(line);
+            bytes.append(m_bytes, line.begin, line.size + line.eolSize);
         }
     }
     return bytes;

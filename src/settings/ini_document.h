@@ -5,7 +5,8 @@
 // line that no edit touches is written back byte for byte: comments, unknown
 // sections, garbage and undecodable bytes survive any number of writes. Parsing
 // happens at the byte level; names and values are turned into UTF-8 only where a
-// caller asks for them.
+// caller asks for them. All lines live in one buffer and are known by their
+// offsets in it, so a parse allocates once for the bytes and once per section.
 //
 // Syntax, as the Windows private-profile functions read it:
 //   - a line whose first non-blank character is '[' and that holds a ']' later is a
@@ -17,11 +18,20 @@
 //     repeated name and the first key of a repeated name are the ones that count.
 // Lines end at CR LF, LF or a lone CR. New lines are written with CR LF.
 //
-// Encoding: Shift-JIS (code page 932), or UTF-8 when the bytes start with the
-// UTF-8 byte-order mark. In Shift-JIS, ']' is searched character by character so
-// that the second byte of a double-byte character is never taken for it.
+// Encoding: UTF-8 when the bytes start with the UTF-8 byte-order mark, or when they
+// have no mark but are valid UTF-8 with at least one multi-byte character (as
+// Notepad saves UTF-8; Japanese Shift-JIS text is almost never valid UTF-8);
+// Shift-JIS (code page 932) otherwise. In Shift-JIS, ']' is searched character by
+// character so that the second byte of a double-byte character is never taken
+// for it.
+//
+// Writing keeps one rule for every file without the mark: its text is Shift-JIS
+// where every character fits, else UTF-8 with the mark. A file saved as UTF-8
+// without the mark therefore turns into Shift-JIS (or gets the mark) at its first
+// edit, and Shift-JIS bytes that would read back as UTF-8 get the mark too.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,13 +47,22 @@ class IniDocument {
 public:
     IniDocument() = default;  // an empty Shift-JIS document, as for a missing file
 
-    static IniDocument Parse(std::string_view bytes);
+    static IniDocument Parse(std::string bytes);
 
     IniEncoding encoding() const { return m_encoding; }
+    // True when the bytes begin with the UTF-8 byte-order mark.
+    bool byteOrderMark() const { return m_byteOrderMark; }
 
     // The stored value of a key as UTF-8; nullopt when the key is absent or its
     // bytes are not valid text in the document's encoding.
     std::optional<std::string> GetString(std::string_view section, std::string_view key) const;
+
+    // The stored value for showing and editing: as GetString, but a value whose
+    // bytes are not all text comes back with what decodes and U+FFFD for each byte
+    // that does not (nullopt only when the key is absent). Set with this same text
+    // keeps the stored bytes, so such a value is never changed by writing back
+    // what was shown.
+    std::optional<std::string> GetEditableString(std::string_view section, std::string_view key) const;
 
     // The signed decimal number at the start of the stored value (saturated to the
     // int range; 0 when there is none); nullopt when the key is absent.
@@ -54,10 +73,9 @@ public:
 
     // Stores `value` under section and key (all UTF-8): rewrites the first such key
     // in place, or adds the key after the last key of the section, or adds the
-    // section at the end. When a name or the value cannot be expressed in
-    // Shift-JIS, the whole document turns into UTF-8 with a byte-order mark first.
-    // Fails without changing anything when a text is not valid UTF-8, holds a line
-    // break, or is a name that could not be read back as written.
+    // section at the end. The encoding follows the rule above. Fails without
+    // changing anything when a text is not valid UTF-8, holds a line break, or is a
+    // name that could not be read back as written.
     platform::Status Set(std::string_view section, std::string_view key, std::string_view value);
 
     // Checks the texts of a Set without changing anything.
@@ -67,22 +85,19 @@ public:
     std::string Serialize() const;
 
 private:
-    enum class LineKind { Other, Section, Key };
+    enum class LineKind : std::uint8_t { Other, Section, Key };
 
+    // A line as a span of m_bytes: its text, then its line end (CR LF, LF, a lone
+    // CR or none). Name and value offsets are relative to the line's start.
     struct Line {
-        std::string text;  // the line's bytes without its line end
-        std::string eol;   // "\r\n", "\n", "\r" or "" (last line without an end)
+        std::size_t begin = 0;
+        std::size_t size = 0;  // without the line end
+        std::size_t nameBegin = 0, nameSize = 0;
+        std::size_t valueBegin = 0, valueSize = 0;  // keys only
+        std::uint8_t eolSize = 0;
         LineKind kind = LineKind::Other;
-        std::size_t nameBegin = 0, nameSize = 0;    // trimmed name within text
-        std::size_t valueBegin = 0, valueSize = 0;  // trimmed value within text (keys)
-        std::optional<std::string> name;            // UTF-8 name; nullopt when undecodable
-        // The value as UTF-8, decoded once when the line is read so that reads of an
-        // unchanged file never convert: nullopt when it is not text; for an ASCII
-        // value (the usual case) an empty text, as RawValue() is the text then.
-        std::optional<std::string> decodedValue;
-        bool valueIsAscii = false;
-
-        std::string_view RawValue() const { return std::string_view(text).substr(valueBegin, valueSize); }
+        bool nameIsAscii = true;
+        bool valueIsAscii = true;
     };
 
     // A section: its header line (none for the lines before the first header) and
@@ -92,17 +107,39 @@ private:
         std::vector<Line> lines;
     };
 
+    std::string_view Text(const Line& line) const {
+        return std::string_view(m_bytes).substr(line.begin, line.size);
+    }
+    std::string_view Eol(const Line& line) const;
+    std::string_view Name(const Line& line) const { return Text(line).substr(line.nameBegin, line.nameSize); }
+    std::string_view RawValue(const Line& line) const {
+        return Text(line).substr(line.valueBegin, line.valueSize);
+    }
+
     void ClassifyLine(Line& line) const;
-    Line MakeLine(std::string text) const;  // a new line with CR LF
+    // Adds `text` and `eol` to the end of m_bytes as a new line (`text` must not
+    // lie in m_bytes, which may move).
+    Line AppendLine(const std::string& text, std::string_view eol);
+    bool NameMatches(const Line& line, std::string_view name, bool nameIsAscii) const;
     std::optional<std::string> Decode(std::string_view raw) const;
+    std::string DecodeLeniently(std::string_view raw) const;
     std::size_t FindSection(std::string_view name) const;  // 0 when absent ([0] has no header)
     const Line* FindKey(std::string_view section, std::string_view key) const;
+    bool KeepsStoredBytes(std::string_view section, std::string_view key, std::string_view value) const;
     std::optional<std::string> Encode(std::string_view utf8) const;
+    bool ReadsAsUtf8() const;
+    // Each line through `convert` (nullopt keeps the line's bytes), parsed again
+    // with or without the mark.
+    template <typename Convert>
+    std::string Converted(Convert&& convert, bool byteOrderMark) const;
     void ConvertToUtf8();
+    void SettleUnmarkedUtf8();
     void SetEncoded(std::string_view section, std::string_view key, const std::string& sectionBytes,
                     const std::string& keyBytes, const std::string& valueBytes);
 
+    std::string m_bytes;  // every line's bytes; an edit appends the new line's
     IniEncoding m_encoding = IniEncoding::ShiftJis;
+    bool m_byteOrderMark = false;
     std::vector<Section> m_sections{Section{}};  // [0]: the lines before the first header
 };
 

@@ -19,6 +19,10 @@ bool IsAscii(std::string_view text);
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsUtf8(std::string_view text);
 
+// The length (1 to 4) of the strict UTF-8 character that starts at `pos`
+// (pos < text.size()), or 0 when no valid character starts there.
+std::size_t Utf8CharLength(std::string_view text, std::size_t pos);
+
 // Equality of two UTF-8 names, ignoring the case of ASCII letters only (bytes of
 // multi-byte characters are never folded).
 bool NamesEqual(std::string_view a, std::string_view b);

@@ -40,8 +40,13 @@ inline constexpr std::string_view kCapacityLimitOn = "page3_youryo_che";
 inline constexpr std::string_view kCountLimit = "page3_kaisu_com";
 inline constexpr std::string_view kCapacityLimit = "page3_youryo_com";
 inline constexpr std::string_view kDiskWarning = "page3_hard_che";
-// Kept by the backup run: the files it could not read, joined by kListSeparator.
+// Kept by earlier versions' backup runs: the files they could not read, joined
+// by kListSeparator. Read once more, then emptied: the list now lives in the
+// course's state file.
 inline constexpr std::string_view kUnreadable = "unreadable";
+// Written with the recorded source time: a digest of the source kind, the
+// source and the destination that the time was taken from.
+inline constexpr std::string_view kSourceDigest = "_digest";
 }  // namespace key
 
 // The profile keys in the order in which the settings dialog saves them (after

@@ -18,6 +18,9 @@ struct ProfileStore::Cache {
     std::optional<platform::FileStamp> stamp;
     IniDocument document;
     platform::Status readStatus;  // outcome of the last look at the file
+    // The last look succeeded and found the file as `stamp` says: while the file
+    // is known not to have changed since, the document is reused without a look.
+    bool settled = false;
 };
 
 ProfileStore::ProfileStore(std::filesystem::path file)
@@ -32,12 +35,20 @@ const std::filesystem::path& ProfileStore::file() const {
     return m_file->path();
 }
 
-const IniDocument& ProfileStore::CurrentDocument() const {
+const IniDocument& ProfileStore::CurrentDocument(Look look) const {
     Cache& cache = *m_cache;
-    const auto stamp = m_file->Stamp();
-    if (stamp.ok() && stamp.value() && cache.stamp == stamp.value()) {
+    // Asked before the look at the file: a change from here on is told at the
+    // next read. A look that failed is made again at every read.
+    const bool mayHaveChanged = m_file->MayHaveChanged();
+    if (look == Look::UnlessToldNothingChanged && !mayHaveChanged && cache.settled) {
         return cache.document;
     }
+    const auto stamp = m_file->Stamp();
+    if (stamp.ok() && stamp.value() && cache.stamp == stamp.value()) {
+        cache.settled = true;
+        return cache.document;
+    }
+    cache.settled = false;
     // The stamp is taken before the bytes are read: a change in between shows as a
     // new stamp at the next read and the file is parsed again.
     if (cache.stamp) {
@@ -48,6 +59,7 @@ const IniDocument& ProfileStore::CurrentDocument() const {
     // examined is reported, so that a write does not replace it.
     cache.readStatus = stamp.status();
     if (!stamp.ok() || !stamp.value()) {
+        cache.settled = stamp.ok();  // no file: the defaults hold until one comes
         return cache.document;
     }
     auto bytes = m_file->Read();
@@ -55,8 +67,9 @@ const IniDocument& ProfileStore::CurrentDocument() const {
         cache.readStatus = bytes.status();
         return cache.document;
     }
-    cache.document = IniDocument::Parse(bytes.value());
+    cache.document = IniDocument::Parse(std::move(bytes).value());
     cache.stamp = stamp.value();
+    cache.settled = true;
     return cache.document;
 }
 
@@ -67,6 +80,12 @@ int ProfileStore::GetInt(std::string_view section, std::string_view key, int def
 std::string ProfileStore::GetString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue) const {
     auto value = CurrentDocument().GetString(section, key);
+    return value ? std::move(*value) : std::string(defaultValue);
+}
+
+std::string ProfileStore::GetEditableString(std::string_view section, std::string_view key,
+                                            std::string_view defaultValue) const {
+    auto value = CurrentDocument().GetEditableString(section, key);
     return value ? std::move(*value) : std::string(defaultValue);
 }
 
@@ -102,7 +121,7 @@ platform::Status ProfileStore::WriteBatch(std::span<const ProfileWrite> writes) 
         return platform::Status::Ok();
     }
     // Edit a copy: when the replacement fails, the cache keeps describing the file.
-    const IniDocument& current = CurrentDocument();
+    const IniDocument& current = CurrentDocument(Look::Always);
     if (!m_cache->readStatus.ok()) {
         // A file that exists but cannot be read must not be replaced by one that
         // holds only the new keys.
@@ -114,14 +133,18 @@ platform::Status ProfileStore::WriteBatch(std::span<const ProfileWrite> writes) 
             return status;
         }
     }
-    if (auto status = m_file->Replace(edited.Serialize()); !status.ok()) {
+    std::string bytes = edited.Serialize();
+    if (auto status = m_file->Replace(bytes); !status.ok()) {
         return status;
     }
+    // The cache holds the written bytes parsed afresh: what a later read of the
+    // file sees, without the superseded lines that the edits left in `edited`.
     Cache& cache = *m_cache;
     const auto stamp = m_file->Stamp();
     cache.stamp = stamp.ok() ? stamp.value() : std::nullopt;
-    cache.document = cache.stamp ? std::move(edited) : IniDocument();
+    cache.document = cache.stamp ? IniDocument::Parse(std::move(bytes)) : IniDocument();
     cache.readStatus = platform::Status::Ok();
+    cache.settled = cache.stamp.has_value();
     return platform::Status::Ok();
 }
 

@@ -4,13 +4,15 @@
 // Names match without regard to letter case; values are written as key=value;
 // rewriting a key replaces its value in place, a new key goes to the end of its
 // section and a new section to the end of the file; nothing is ever deleted.
-// Reads always see the file as it is now (a parsed copy is reused only while the
-// file's size and modification time are unchanged). Every write replaces the
+// Reads always see the file as it is now: a parsed copy is reused while a change
+// notification on the file's folder tells of no change (where there is none:
+// while the file's size and modification time are unchanged). Every write replaces the
 // file atomically and reports failure; a failed write leaves the file as it was.
 //
-// The file is Shift-JIS unless it starts with a UTF-8 byte-order mark; when a
-// value needs a character that Shift-JIS cannot express, the whole file is
-// rewritten as UTF-8 with the mark. All texts passed in and out are UTF-8.
+// The file is read as UTF-8 when it starts with a UTF-8 byte-order mark or is
+// valid UTF-8 with multi-byte characters (as Notepad saves it), as Shift-JIS
+// otherwise. It is written as Shift-JIS while every character fits, else the
+// whole file as UTF-8 with the mark. All texts passed in and out are UTF-8.
 
 #include <filesystem>
 #include <memory>
@@ -51,6 +53,15 @@ public:
     std::string GetString(std::string_view section, std::string_view key,
                           std::string_view defaultValue = {}) const;
 
+    // For a dialog that shows a value and may save it back: the stored text, but a
+    // value whose bytes are not text in the file's encoding (which GetString reads
+    // as absent) comes back with U+FFFD for each byte that does not decode.
+    // Writing this same text back to the same key keeps the stored bytes, so a
+    // save that did not touch such a value never changes it. `defaultValue` when
+    // the key is absent.
+    std::string GetEditableString(std::string_view section, std::string_view key,
+                                  std::string_view defaultValue = {}) const;
+
     platform::Status SetInt(std::string_view section, std::string_view key, int value);
     platform::Status SetString(std::string_view section, std::string_view key, std::string_view value);
 
@@ -66,7 +77,11 @@ public:
 
 private:
     struct Cache;
-    const IniDocument& CurrentDocument() const;  // the parsed file as it is now
+    // The parsed file as it is now. Reads trust the change notification where
+    // there is one; a write looks at the file itself, so that an edit by hand
+    // that the system has not told of yet is never overwritten.
+    enum class Look { UnlessToldNothingChanged, Always };
+    const IniDocument& CurrentDocument(Look look = Look::UnlessToldNothingChanged) const;
 
     std::unique_ptr<SettingsFile> m_file;
     std::unique_ptr<Cache> m_cache;  // parsed copy of the file, keyed by its stamp

@@ -291,6 +291,14 @@ private:
             }
         }
         for (const std::string& name : EntryNames(m_box.settingsFile().parent_path())) {
+            // The course's own state beside the settings, replaced whole like them.
+            if (name == "Harukopier.A.state") {
+                if (testing::ReadFileBytes(m_box.settingsFile().parent_path() / name)
+                        .rfind("# Harukopier", 0) != 0) {
+                    Violation("a state file that is not whole after a finished run", name, when);
+                }
+                continue;
+            }
             if (name != "Harukopier.INI" && name != "Harukopier.log" && name != "Harukopier.log.1") {
                 Violation("a leftover in the settings folder after a finished run", name, when);
             }

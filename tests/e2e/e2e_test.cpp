@@ -190,7 +190,8 @@ TEST_F(ProgramTest, CountLimitThreeKeepsThreeCopiesAfterFiveRuns) {
             }
             return seen.size() == static_cast<std::size_t>(run);
         })) << "run "
-            << run << " did not come";
+            << run << " did not come\n"
+            << ReadFileBytes(m_box.logFile());
         if (run < 5) {
             TouchSource(run);
         }
@@ -242,6 +243,38 @@ TEST_F(ProgramTest, HandDamagedSettingsFileDoesNotStopTheProgram) {
     WaitUntil([] { return false; }, 2s);
     ASSERT_TRUE(program.running());
     Stop(program);
+}
+
+TEST_F(ProgramTest, AQuitSignalDuringAStartupCopyStartsNoFurtherRun) {
+    // A copies a few thousand files at start-up; B would back up right after it.
+    fs::create_directories(m_box / "big");
+    for (int i = 0; i < 4000; ++i) {
+        WriteFileBytes(m_box / ("big/file" + std::to_string(i) + ".txt"), "contents");
+    }
+    fs::create_directories(m_box / "destB");
+    const std::string startup = "page1_action=1\npage2_kido_che=1\npage1_radi_file=0\npage1_radi_folder=1\n";
+    m_box.WriteSettings("[KobexProf A]\n" + startup + "page1_edi_moto=" + m_box.Utf8("big") +
+                        "\npage1_edi_saki=" + m_box.Utf8("dest") + "/\n[KobexProf B]\n" + startup +
+                        "page1_edi_moto=" + m_box.Utf8("source") + "\npage1_edi_saki=" + m_box.Utf8("destB") +
+                        "/\n");
+    RunningProgram& program = Start();
+    const auto copying = [&] {
+        std::error_code ec;
+        for (const fs::directory_entry& entry : fs::directory_iterator(m_box / "dest", ec)) {
+            if (entry.path().filename().string().ends_with(".partial")) {
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(WaitUntil(copying)) << "A's copy did not begin";
+
+    program.Signal(SIGTERM);
+    const std::optional<int> status = program.WaitForExit();
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(fs::is_empty(m_box / "destB")) << "B's start-up run began after the quit signal";
+    EXPECT_TRUE(LockIsFree(m_box.lockFile()));
 }
 
 class QuitSignalTest : public ProgramTest, public ::testing::WithParamInterface<int> {};

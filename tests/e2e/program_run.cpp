@@ -163,7 +163,9 @@ std::vector<std::string> CopyFolders(const fs::path& folder) {
     std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
-        if (entry.is_directory(ec) && name.starts_with("Kobex") && !name.ends_with(".partial")) {
+        // Whole copies only: not one being made, nor one on its way out.
+        if (entry.is_directory(ec) && name.starts_with("Kobex") && !name.ends_with(".partial") &&
+            !name.ends_with(".removing")) {
             names.push_back(name);
         }
     }

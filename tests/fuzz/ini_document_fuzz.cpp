@@ -6,7 +6,9 @@
 //   - after a successful Set the key reads back as set, every other read is
 //     unchanged, and parsing the new bytes gives the same bytes again;
 //   - a refused Set changes nothing and is refused for its texts alone;
-//   - a document changes its encoding only from Shift-JIS to UTF-8 with the mark.
+//   - a value that does not decode, written back as shown, keeps its bytes;
+//   - a document changes its encoding only from Shift-JIS to UTF-8 with the mark,
+//     or from UTF-8 without the mark to either of those.
 // The store's write and cache rules have a target of their own
 // (profile_store_fuzz), so that this one stays fast.
 
@@ -51,6 +53,10 @@ void CheckEdit(std::string_view input, const IniDocument& doc, const Names& name
         Check(edited.Serialize() == input, "a refused Set changed the document");
         return;
     }
+    if (!doc.GetString(section, key) && doc.GetEditableString(section, key) == value) {
+        Check(edited.Serialize() == input, "a value written back as shown changed its bytes");
+        return;
+    }
     const std::string expected(ini_text::TrimBlanks(value));
     Check(edited.GetString(section, key) == expected, "the value does not read back as set");
     const std::string bytes = edited.Serialize();
@@ -58,9 +64,16 @@ void CheckEdit(std::string_view input, const IniDocument& doc, const Names& name
     Check(reparsed.Serialize() == bytes, "the edited bytes do not survive a parse");
     Check(reparsed.GetString(section, key) == expected, "the value does not read back from the bytes");
 
-    const bool converted = doc.encoding() != edited.encoding();
-    Check(!converted || (doc.encoding() == IniEncoding::ShiftJis && bytes.starts_with("\xEF\xBB\xBF")),
-          "a conversion that is not Shift-JIS to UTF-8 with the mark");
+    // Shift-JIS turns into UTF-8 with the mark; UTF-8 without the mark into
+    // Shift-JIS or UTF-8 with the mark; UTF-8 with the mark stays.
+    const bool converted =
+        doc.encoding() != edited.encoding() || doc.byteOrderMark() != edited.byteOrderMark();
+    const bool unmarked = doc.encoding() == IniEncoding::Utf8 && !doc.byteOrderMark();
+    Check(!converted ||
+              ((doc.encoding() == IniEncoding::ShiftJis || unmarked) && edited.byteOrderMark() &&
+               bytes.starts_with("\xEF\xBB\xBF")) ||
+              (unmarked && edited.encoding() == IniEncoding::ShiftJis),
+          "a conversion that the rule does not make");
     if (converted && !EveryLineDecodes(input)) {
         return;  // undecodable lines are kept as bytes and may read differently as UTF-8
     }
@@ -80,7 +93,7 @@ void CheckEdit(std::string_view input, const IniDocument& doc, const Names& name
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const IniDocument doc = IniDocument::Parse(input);
+    const IniDocument doc = IniDocument::Parse(std::string(input));
     Check(doc.Serialize() == input, "an untouched document does not serialise to its bytes");
 
     const Names names = harukopier::fuzz::CollectNames(input);

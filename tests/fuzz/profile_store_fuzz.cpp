@@ -115,7 +115,7 @@ void CheckBatch(std::string_view input, const IniDocument& doc, std::span<const 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const IniDocument doc = IniDocument::Parse(input);
+    const IniDocument doc = IniDocument::Parse(std::string(input));
     const Names names = harukopier::fuzz::CollectNames(input);
 
     // The input's last bytes serve as a value and as a name, valid or not.

@@ -14,6 +14,7 @@
 
 #include "fakes/test_support.h"
 #include "platform/file_faults.h"
+#include "platform/open_folder.h"
 #include "platform/path_text.h"
 
 #ifdef _WIN32
@@ -117,15 +118,43 @@ TEST_F(FileOpsTest, ListFolderGivesEveryEntryWithItsKind) {
     EXPECT_EQ(entries.size(), 6U);
 }
 
-TEST_F(FileOpsTest, ListFolderWithTimesGivesLastWriteTimes) {
-    WriteFileBytes(dir / "old.txt", "x");
+// The listing's facts are what inspecting each entry gives, in one pass.
+TEST_F(FileOpsTest, ListFolderWithFactsGivesWhatInspectionGives) {
+    WriteFileBytes(dir / "old.txt", "xyz");
     fs::create_directory(dir / "sub");
     SetLastWrite(dir / "old.txt", kOldTime);
     SetLastWrite(dir / "sub", kOldTime + 60);
-    auto listed = ListFolder(dir.Utf8(), ListDetail::WithTimes);
+    auto listed = ListFolder(dir.Utf8(), ListDetail::WithFacts);
+    ASSERT_TRUE(listed.ok()) << listed.error().Describe();
+    const FileFacts& file = Find(listed.value(), "old.txt")->facts;
+    const FileFacts& folder = Find(listed.value(), "sub")->facts;
+    EXPECT_EQ(file.lastWrite, kOldTime);
+    EXPECT_EQ(folder.lastWrite, kOldTime + 60);
+    EXPECT_EQ(file.size, 3U);
+    const auto inspected = InspectFile(dir.Utf8("old.txt"));
+    ASSERT_TRUE(inspected.ok());
+    EXPECT_EQ(file.identity, inspected.value().identity);
+    EXPECT_EQ(file.lastWriteTicks, inspected.value().lastWriteTicks);
+    EXPECT_EQ(file.attributes, inspected.value().attributes);
+    EXPECT_EQ(folder.identity, InspectEntry(dir.Utf8("sub")).value().identity);
+}
+
+// A file set back to an older last-write time (a restore, "cp -p", an unzip)
+// still shows when it changed: the change time cannot be set back.
+TEST_F(FileOpsTest, TheChangeTimeShowsAFileSetBackToAnOlderVersion) {
+    const TimeValue before = static_cast<TimeValue>(
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+    WriteFileBytes(dir / "doc.txt", "new contents");
+    SetLastWrite(dir / "doc.txt", kOldTime);
+    const auto inspected = InspectEntry(dir.Utf8("doc.txt"));
+    ASSERT_TRUE(inspected.ok());
+    EXPECT_EQ(inspected.value().lastWrite, kOldTime);
+    EXPECT_GE(inspected.value().lastChange, before - 2);
+    auto listed = ListFolder(dir.Utf8(), ListDetail::WithFacts);
     ASSERT_TRUE(listed.ok());
-    EXPECT_EQ(Find(listed.value(), "old.txt")->lastWrite, kOldTime);
-    EXPECT_EQ(Find(listed.value(), "sub")->lastWrite, kOldTime + 60);
+    EXPECT_GE(Find(listed.value(), "doc.txt")->facts.lastChange, before - 2);
+    EXPECT_GE(InspectFile(dir.Utf8("doc.txt")).value().lastChange, before - 2);
 }
 
 TEST_F(FileOpsTest, ListFolderOfMissingFolderFailsWithNotFound) {
@@ -228,7 +257,8 @@ TEST_F(FileOpsTest, CopyKeepsContentsTimeAndReadOnly) {
         const fs::path target = dir / (std::string("copy-") + c.name);
         auto copied = CopyRegularFile(Utf8(source), Utf8(target));
         ASSERT_TRUE(copied.ok()) << copied.error().Describe();
-        EXPECT_EQ(copied.value(), kOldTime);
+        EXPECT_EQ(copied.value().lastWrite, kOldTime);
+        EXPECT_EQ(copied.value().size, c.contents.size());
         EXPECT_EQ(ReadFileBytes(target), c.contents);
         EXPECT_EQ(InspectEntry(Utf8(target)).value().lastWrite, kOldTime);
         EXPECT_EQ(IsReadOnly(target), c.readOnly);
@@ -245,15 +275,18 @@ TEST_F(FileOpsTest, CopyKeepsPermissionBits) {
 }
 #endif
 
-TEST_F(FileOpsTest, CopyReplacesAnExistingTargetEvenReadOnly) {
+// A copy never replaces what is there: in a fresh copy folder an existing
+// target can only be another name that differs only in case, or a file other
+// copies share through hard links.
+TEST_F(FileOpsTest, CopyNeverReplacesAnExistingTarget) {
     WriteFileBytes(dir / "new.txt", "new contents");
     WriteFileBytes(dir / "target.txt", "old contents that are longer");
-    fs::permissions(dir / "target.txt",
-                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
     auto copied = CopyRegularFile(dir.Utf8("new.txt"), dir.Utf8("target.txt"));
-    ASSERT_TRUE(copied.ok()) << copied.error().Describe();
-    EXPECT_EQ(ReadFileBytes(dir / "target.txt"), "new contents");
+    ASSERT_FALSE(copied.ok());
+    EXPECT_TRUE(IsNameTaken(copied.error())) << copied.error().Describe();
+    EXPECT_TRUE(IsEntryRefused(copied.error()));
+    EXPECT_EQ(copied.error().path, dir.Utf8("target.txt"));
+    EXPECT_EQ(ReadFileBytes(dir / "target.txt"), "old contents that are longer");
 }
 
 TEST_F(FileOpsTest, CopyOfMissingSourceFailsAndCreatesNothing) {
@@ -293,12 +326,54 @@ TEST_F(FileOpsTest, CopyWritesThroughNoLinkAtTheTarget) {
     WriteFileBytes(dir / "outside.txt", "outside");
     WriteFileBytes(dir / "a.txt", "new");
     ASSERT_TRUE(MakeSymlink(dir / "outside.txt", dir / "target.txt"));
-    ASSERT_TRUE(CopyRegularFile(dir.Utf8("a.txt"), dir.Utf8("target.txt")).ok());
+    EXPECT_FALSE(CopyRegularFile(dir.Utf8("a.txt"), dir.Utf8("target.txt")).ok());
     EXPECT_EQ(ReadFileBytes(dir / "outside.txt"), "outside");
-    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir / "target.txt")));
-    EXPECT_EQ(ReadFileBytes(dir / "target.txt"), "new");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "target.txt")));
 }
 #endif
+
+// A large file is copied in chunks, and whoever listens hears between them
+// (the program hands waiting events on then) and may stop the copy.
+class ChunkCounter final : public CopyListener {
+public:
+    explicit ChunkCounter(int stopAfter = -1) : m_stopAfter(stopAfter) {}
+    bool Copied(std::uint64_t bytes) override {
+        heard.push_back(bytes);
+        return m_stopAfter < 0 || static_cast<int>(heard.size()) < m_stopAfter;
+    }
+    std::vector<std::uint64_t> heard;
+
+private:
+    int m_stopAfter;
+};
+
+TEST_F(FileOpsTest, ALargeCopyIsHeardBetweenChunksAndCanBeStopped) {
+    constexpr std::uint64_t kSize = std::uint64_t{40} << 20;
+    WriteFileBytes(dir / "big.bin", std::string(kSize, 'b'));
+    auto folder = OpenFolder::Open(dir.Utf8());
+    ASSERT_TRUE(folder.ok());
+    ChunkCounter all;
+    CopyOptions options;
+    options.listener = &all;
+    ASSERT_TRUE(CopyFileBetween(folder.value(), "big.bin", folder.value(), "copy.bin", options).ok());
+#ifdef _WIN32
+    if (all.heard.empty() &&
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+        GTEST_SKIP() << "Wine's CopyFileExW calls no progress routine";
+    }
+#endif
+    ASSERT_GE(all.heard.size(), 2U) << "heard only at the end";
+    EXPECT_TRUE(std::is_sorted(all.heard.begin(), all.heard.end()));
+    EXPECT_LT(all.heard.front(), kSize);
+    EXPECT_EQ(fs::file_size(dir / "copy.bin"), kSize);
+
+    ChunkCounter stopping(1);
+    options.listener = &stopping;
+    auto stopped = CopyFileBetween(folder.value(), "big.bin", folder.value(), "stopped.bin", options);
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_TRUE(IsCopyStopped(stopped.error())) << stopped.error().Describe();
+    EXPECT_FALSE(fs::exists(dir / "stopped.bin"));
+}
 
 TEST_F(FileOpsTest, CopyRefusesALinkAsSource) {
     WriteFileBytes(dir / "real.txt", "x");
@@ -313,7 +388,7 @@ TEST_F(FileOpsTest, CopyFollowsALinkWhenAskedAndGivesTheTimeOfItsFile) {
     REQUIRE_SYMLINK(dir / "real.txt", dir / "link.txt");
     auto copied = CopyRegularFile(dir.Utf8("link.txt"), dir.Utf8("copy.txt"), SourceLinks::Follow);
     ASSERT_TRUE(copied.ok()) << copied.error().Describe();
-    EXPECT_EQ(copied.value(), kOldTime);
+    EXPECT_EQ(copied.value().lastWrite, kOldTime);
     EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir / "copy.txt")));
     EXPECT_EQ(ReadFileBytes(dir / "copy.txt"), "real contents");
 }
@@ -366,19 +441,30 @@ TEST_F(FileOpsTest, AnInjectedFaultFailsItsStepLikeTheOs) {
     EXPECT_TRUE(CopyRegularFile(dir.Utf8("a.txt"), dir.Utf8("copy.txt")).ok());
 }
 
-TEST_F(FileOpsTest, DestinationFullCodes) {
+// The destination as a whole (full, quota, read-only) against one entry it
+// refuses (a name it cannot hold, a file too large for it, a name taken).
+TEST_F(FileOpsTest, DestinationFullAndRefusedEntryCodes) {
 #ifdef _WIN32
     const std::vector<int> full = {ERROR_DISK_FULL, ERROR_HANDLE_DISK_FULL, ERROR_WRITE_PROTECT};
+    const std::vector<int> refused = {ERROR_INVALID_NAME, ERROR_FILE_TOO_LARGE, ERROR_FILENAME_EXCED_RANGE,
+                                      ERROR_FILE_EXISTS, ERROR_ALREADY_EXISTS};
     const std::vector<int> other = {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_FILE_NOT_FOUND};
 #else
-    const std::vector<int> full = {ENOSPC, EDQUOT, EROFS, EFBIG};
+    const std::vector<int> full = {ENOSPC, EDQUOT, EROFS};
+    const std::vector<int> refused = {EINVAL, ENAMETOOLONG, EILSEQ, EFBIG, EEXIST};
     const std::vector<int> other = {EACCES, EPERM, ENOENT, EIO};
 #endif
     for (int code : full) {
         EXPECT_TRUE(IsDestinationFull(OsError{code, "", "", ""})) << code;
+        EXPECT_FALSE(IsEntryRefused(OsError{code, "", "", ""})) << code;
+    }
+    for (int code : refused) {
+        EXPECT_TRUE(IsEntryRefused(OsError{code, "", "", ""})) << code;
+        EXPECT_FALSE(IsDestinationFull(OsError{code, "", "", ""})) << code;
     }
     for (int code : other) {
         EXPECT_FALSE(IsDestinationFull(OsError{code, "", "", ""})) << code;
+        EXPECT_FALSE(IsEntryRefused(OsError{code, "", "", ""})) << code;
     }
 }
 
@@ -401,13 +487,16 @@ TEST_F(FileOpsTest, AFileWhoseDataIsElsewhereIsRefusedAsSuch) {
 
 // ---- links ----
 
-TEST_F(FileOpsTest, RecreateLinkKeepsTheLinkTextAndReplacesTheTarget) {
+TEST_F(FileOpsTest, RecreateLinkKeepsTheLinkTextAndNeverReplaces) {
     fs::create_directory(dir / "src");
     fs::create_directory(dir / "dst");
     WriteFileBytes(dir / "src/real.txt", "x");
     REQUIRE_SYMLINK("real.txt", dir / "src/relative");
     ASSERT_TRUE(MakeSymlink(".", dir / "src/loop", true));
-    WriteFileBytes(dir / "dst/relative", "stale");
+    WriteFileBytes(dir / "dst/taken", "stays");
+    ASSERT_TRUE(MakeSymlink("real.txt", dir / "src/taken"));
+    EXPECT_FALSE(RecreateLink(dir.Utf8("src/taken"), dir.Utf8("dst/taken")).ok());
+    EXPECT_EQ(ReadFileBytes(dir / "dst/taken"), "stays");
     for (const char* name : {"relative", "loop"}) {
         SCOPED_TRACE(name);
         auto made = RecreateLink(dir.Utf8(std::string("src/") + name), dir.Utf8(std::string("dst/") + name));
@@ -477,7 +566,7 @@ TEST_F(FileOpsTest, EveryOperationWorksBeyond260Characters) {
     ASSERT_TRUE(AppendToFile(file, "deep").ok());
     auto copied = CopyRegularFile(file, JoinPath(Utf8(deep), "copy.txt"));
     ASSERT_TRUE(copied.ok()) << copied.error().Describe();
-    auto listed = ListFolder(Utf8(deep), ListDetail::WithTimes);
+    auto listed = ListFolder(Utf8(deep), ListDetail::WithFacts);
     ASSERT_TRUE(listed.ok());
     EXPECT_THAT(Names(listed.value()), IsSupersetOf({"file.txt", "copy.txt"}));
     EXPECT_EQ(InspectEntry(JoinPath(Utf8(deep), "copy.txt")).value().kind, EntryKind::File);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace harukopier::platform {
 namespace {
@@ -110,6 +113,36 @@ TEST(TextCodecTest, InvalidOrCutShiftJisIsNotDecoded) {
     for (const char* text : texts) {
         const auto decoded = ShiftJisToUtf8(text);
         EXPECT_FALSE(decoded) << testing::PrintToString(text) << " became " << decoded.value();
+    }
+}
+
+// The converters are kept between calls: a conversion that fails half-way must
+// leave nothing for the next, and threads converting at once must each get
+// their own results.
+TEST(TextCodecTest, FailedConversionsAndOtherThreadsLeaveEachConversionAlone) {
+    const std::vector<Pair> pairs(std::begin(kPairs), std::end(kPairs));
+    auto convertMany = [&pairs](int rounds) {
+        int wrong = 0;
+        for (int round = 0; round < rounds; ++round) {
+            for (const Pair& pair : pairs) {
+                wrong += ShiftJisToUtf8("\x95\x5c\x83").ok() ? 1 : 0;  // cut off after a whole character
+                wrong += Utf8ToShiftJis("表\xe8\xa1").ok() ? 1 : 0;    // cut-off UTF-8
+                wrong += Utf8ToShiftJis("表¥").ok() ? 1 : 0;           // no Shift-JIS form
+                const auto encoded = Utf8ToShiftJis(pair.utf8);
+                wrong += encoded.ok() && encoded.value() == pair.shiftJis ? 0 : 1;
+                const auto decoded = ShiftJisToUtf8(pair.shiftJis);
+                wrong += decoded.ok() && decoded.value() == pair.utf8 ? 0 : 1;
+            }
+        }
+        return wrong;
+    };
+    EXPECT_EQ(convertMany(1), 0);
+    std::vector<std::future<int>> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.push_back(std::async(std::launch::async, convertMany, 1000));
+    }
+    for (auto& thread : threads) {
+        EXPECT_EQ(thread.get(), 0);
     }
 }
 

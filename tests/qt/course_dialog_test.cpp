@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
+#include <vector>
 
 #include "fakes/fake_clock.h"
 #include "fakes/test_support.h"
@@ -19,6 +21,7 @@
 #include "qt_test_support.h"
 #include "scripted_boxes.h"
 #include "settings/profile_store.h"
+#include "shell/qt/course_dialog_window.h"
 #include "shell/qt/japanese_fonts.h"
 #include "shell/qt/qt_course_dialog.h"
 #include "shell/qt/qt_text.h"
@@ -52,6 +55,8 @@ private slots:
     void aPathTheSettingsFileCannotHoldIsRefused();
     void arrowKeysChooseWithinARadioGroup();
     void aRadioGroupIsOneTabStop();
+    void tabFollowsTheTemplateOrder();
+    void readOnlyFieldsShowTheirFocus();
 
 private:
     template <class T>
@@ -224,7 +229,13 @@ void CourseDialogTest::savesWhatTheUserChose() {
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), ui::kIdOk);
     QVERIFY(!m_dialog->window().isVisible());
-    QCOMPARE(m_boxes.askedTexts().last(), QStringLiteral("設定内容を反映させます。"));
+    // The question, then (the destination is on no disk here) the warning that
+    // the course cannot back up yet although it was saved.
+    const QStringList asked = m_boxes.askedTexts();
+    QVERIFY(asked.size() >= 2);
+    QCOMPARE(asked.at(asked.size() - 2), QStringLiteral("設定内容を反映させます。"));
+    QVERIFY2(asked.last().contains(QStringLiteral("出力先フォルダ「/home/haruko/」が見つかりません")),
+             qPrintable(asked.last()));
     QCOMPARE(m_boxes.asked.back().caption, QStringLiteral("Harukopier"));
     QCOMPARE(m_boxes.asked.back().icon, shell::BoxIcon::Warning);
 
@@ -467,6 +478,78 @@ void CourseDialogTest::aRadioGroupIsOneTabStop() {
     QTest::keyClick(timerStart, Qt::Key_Backtab);
     QVERIFY(files->hasFocus());
     QVERIFY(!folder->isChecked());
+}
+
+// The control ids that Tab (or Shift+Tab) visits from the Save button until it is back.
+static std::vector<int> TabStops(shell::CourseDialogWindow& window, Qt::Key key) {
+    QWidget* save = window.Control(id::kSaveButton);
+    save->setFocus(Qt::TabFocusReason);
+    std::vector<int> stops;
+    for (int step = 0; step < 40; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == save || focused == nullptr) {
+            break;
+        }
+        int found = 0;
+        for (const ui::ControlEntry& entry : ui::CourseDialogControls()) {
+            QWidget* control = window.Control(entry.id);
+            if (control != nullptr && (control == focused || control->isAncestorOf(focused))) {
+                found = entry.id;
+                break;
+            }
+        }
+        stops.push_back(found);
+    }
+    return stops;
+}
+
+void CourseDialogTest::tabFollowsTheTemplateOrder() {
+    Open();
+    QApplication::setActiveWindow(&m_dialog->window());
+    // The input/output page; the destination's browse button is off while the
+    // destination follows the source.
+    const std::vector<int> page0{id::kCancelButton,      id::kCourseLetterField, id::kTabControl,
+                                 id::kSourceList,        id::kSourceBrowse,      id::kDestField,
+                                 id::kSameAsSourceCheck, id::kFilesRadio,        id::kTimerStartCheck};
+    QCOMPARE(TabStops(m_dialog->window(), Qt::Key_Tab), page0);
+    const std::vector<int> backwards(page0.rbegin(), page0.rend());
+    QCOMPARE(TabStops(m_dialog->window(), Qt::Key_Backtab), backwards);
+
+    // The timing page: its controls come where the template lists them.
+    qttest::ClickTab(Control<QTabWidget>(id::kTabControl), 1);
+    qttest::Click(Control<QCheckBox>(id::kIntervalCheck));
+    const std::vector<int> page1{id::kCancelButton,  id::kCourseLetterField, id::kTabControl,
+                                 id::kStartupCheck,  id::kIntervalCountList, id::kHoursRadio,
+                                 id::kIntervalCheck, id::kDayCheck,          id::kTimerStartCheck};
+    QCOMPARE(TabStops(m_dialog->window(), Qt::Key_Tab), page1);
+}
+
+void CourseDialogTest::readOnlyFieldsShowTheirFocus() {
+    // The course letter and the two path fields cannot be changed, but the
+    // template gives each a tab stop: each shows that it has the focus, and the
+    // letter is not shown as selected text ready to be typed over.
+    WriteCourse({{"KobexProf A", "page1_edi_moto", "/home/haruko/文書/見積書"},
+                 {"KobexProf A", "page1_edi_saki", "/media/haruko/バックアップ/"}});
+    Open();
+    QApplication::setActiveWindow(&m_dialog->window());
+    for (const int control : {id::kCourseLetterField, id::kSourceList, id::kDestField}) {
+        QWidget* field = m_dialog->window().Control(control);
+        m_dialog->window().Control(id::kSaveButton)->setFocus(Qt::TabFocusReason);
+        const QImage unfocused = field->grab().toImage();
+        field->setFocus(Qt::TabFocusReason);
+        QVERIFY(field->hasFocus());
+        QTest::qWait(20);
+        const QImage focused = field->grab().toImage();
+        QVERIFY2(focused != unfocused, qPrintable(QStringLiteral("no sign of focus on %1").arg(control)));
+        if (control == id::kCourseLetterField) {
+            QVERIFY2(!Control<QLineEdit>(control)->hasSelectedText(), "the letter shows as selected text");
+        }
+    }
+    // Enter in a field that has the focus still presses the default button, Save.
+    m_boxes.answers = {shell::BoxAnswer::No};
+    QTest::keyClick(Control<QPlainTextEdit>(id::kDestField), Qt::Key_Return);
+    QCOMPARE(m_boxes.askedTexts(), QStringList{QStringLiteral("設定内容を反映させます。")});
 }
 
 QTEST_MAIN(CourseDialogTest)

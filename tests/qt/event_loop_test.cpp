@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_texts.h"
 #include "app/front_end.h"
 #include "shell/qt/event_target.h"
 #include "shell/qt/qt_event_loop.h"
@@ -36,9 +37,13 @@ public:
         }
     }
     void OnTrayClick(app::TrayClick /*click*/) override {}
-    bool OnCommand(int /*commandId*/) override { return false; }
+    bool OnCommand(int commandId) override {
+        commands.push_back(commandId);
+        return true;
+    }
 
     std::vector<TimerId> ticks;
+    std::vector<int> commands;
     std::function<void(TimerId)> onTick;
 };
 
@@ -71,6 +76,7 @@ private slots:
     void anExceptionFromAHandlerIsReportedNotPropagated();
     void quitSignalsArriveOnTheLoopOnce_data();
     void quitSignalsArriveOnTheLoopOnce();
+    void aQuitSignalEndsThroughTheMainWindow();
 };
 
 void EventLoopTest::ticksArriveByIdUntilKilled() {
@@ -216,6 +222,32 @@ void EventLoopTest::quitSignalsArriveOnTheLoopOnce() {
     struct sigaction current {};
     QVERIFY(::sigaction(signalNumber, nullptr, &current) == 0);
     QVERIFY(current.sa_handler == SIG_DFL);
+}
+
+void EventLoopTest::aQuitSignalEndsThroughTheMainWindow() {
+    // The main window hears the signal as its Cancel (as the end of the session):
+    // it stops its timers and its copy before the loop ends.
+    shell::EventTarget target;
+    RecordingWindow window;
+    target.Connect(&window);
+    shell::QtEventLoop loop(target);
+    {
+        shell::QuitSignals quitSignals;
+        shell::EndOnQuitSignals(quitSignals, target, loop);
+        QVERIFY(std::raise(SIGTERM) == 0);
+        QTRY_COMPARE(window.commands, std::vector<int>{app::kCommandCancel});
+        QVERIFY2(!loop.quitRequested(), "the window ends the loop itself");
+    }
+    // Before a main window is connected, the loop is asked to end at once.
+    target.Connect(nullptr);
+    shell::QuitSignals quitSignals;
+    shell::EndOnQuitSignals(quitSignals, target, loop);
+    QVERIFY(std::raise(SIGINT) == 0);
+    QTRY_VERIFY(loop.quitRequested());
+    QCOMPARE(window.commands.size(), std::size_t{1});
+    QTimer::singleShot(0,
+                       [] { QCoreApplication::exit(0); });  // leave Qt's quit state as a fresh loop finds it
+    QCoreApplication::exec();
 }
 
 QTEST_MAIN(EventLoopTest)

@@ -2,12 +2,14 @@
 // window logic (MainWindow), a real settings file and real folders.
 
 #include <QAction>
+#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTest>
+#include <QUrl>
 #include <filesystem>
 #include <memory>
 
@@ -16,6 +18,7 @@
 #include "backup/run_log.h"
 #include "fakes/test_support.h"
 #include "platform/clock.h"
+#include "platform/path_text.h"
 #include "qt_test_support.h"
 #include "scripted_boxes.h"
 #include "settings/keys.h"
@@ -48,6 +51,15 @@ QStringList Describe(const QMenu& menu) {
 
 }  // namespace
 
+// Stands in for the desktop's default program: records the files it is asked to open.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
 class TrayTest : public QObject {
     Q_OBJECT
 
@@ -63,6 +75,7 @@ private slots:
     void courseCommandStopsTheCourseTimersWhileItsDialogIsOpen();
     void aTimeFaultWaitsUntilTheCourseDialogsBoxHasClosed();
     void exitAnsweredNoKeepsRunningYesEnds();
+    void aClickOnANoticeOpensItsFile();
 
 private:
     void Activate(QSystemTrayIcon::ActivationReason reason);
@@ -331,6 +344,29 @@ void TrayTest::exitAnsweredNoKeepsRunningYesEnds() {
     // The main loop would end now; leave Qt's quit state as a fresh loop finds it.
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
+}
+
+void TrayTest::aClickOnANoticeOpensItsFile() {
+    // No notification service here (the tests have no session bus): the balloon
+    // beside the icon shows the notice, and a click on it opens the run log.
+    OpenedFiles opened;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+    Activate(QSystemTrayIcon::Unknown);
+    app::Notice notice;
+    notice.title = "A\u3000コースのバックアップ";
+    notice.text = "バックアップ元が見つからないため、バックアップできませんでした。";
+    notice.openOnClick = platform::Utf8FromPath(m_log->file());
+    m_tray->ShowNotice(notice);
+    emit m_tray->icon()->messageClicked();
+    QTRY_COMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(notice.openOnClick))});
+
+    // A notice with nothing to open: its click opens nothing.
+    notice.openOnClick.clear();
+    m_tray->ShowNotice(notice);
+    emit m_tray->icon()->messageClicked();
+    QTest::qWait(50);
+    QCOMPARE(opened.urls.size(), 1);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
 QTEST_MAIN(TrayTest)

@@ -506,12 +506,18 @@ TEST_F(CourseDialogUiTest, SavesWhatTheUserChoseIntoTheSettingsFile) {
     EXPECT_TRUE(answerer.answered().empty());
 
     Click(id::kSaveButton);
-    ASSERT_EQ(answerer.answered().size(), 1U);
+    // The question, then (the destination folder is on no disk here) the warning
+    // that the active course cannot back up yet although it was saved.
+    ASSERT_EQ(answerer.answered().size(), 2U);
     EXPECT_EQ(Utf8FromWide(answerer.answered()[0].text), "設定内容を反映させます。");
     EXPECT_EQ(Utf8FromWide(answerer.answered()[0].caption), "Harukopier");
+    EXPECT_NE(
+        Utf8FromWide(answerer.answered()[1].text).find("出力先フォルダ「C:\\データ\\」が見つかりません"),
+        std::string::npos)
+        << Utf8FromWide(answerer.answered()[1].text);
     EXPECT_EQ(m_window->result(), std::optional<int>(ui::kIdOk));
     EXPECT_FALSE(::IsWindowVisible(m_dialog));
-    EXPECT_EQ(m_watch.opened, 1);
+    EXPECT_EQ(m_watch.opened, 2);
     EXPECT_EQ(m_watch.open, 0);
 
     EXPECT_EQ(Stored("page1_action"), "1");

@@ -34,6 +34,8 @@ struct ShellCall {
     UINT flags = 0;
     std::wstring tip;
     std::wstring infoTitle;
+    std::wstring info;
+    DWORD infoFlags = 0;
     UINT version = 0;
     int iconWidth = 0;
     bool taken = false;
@@ -94,8 +96,8 @@ public:
 
 private:
     bool Notify(DWORD action, NOTIFYICONDATAW& data) {
-        ShellCall call{action,           data.uFlags,   data.szTip,
-                       data.szInfoTitle, data.uVersion, IconWidth(data.hIcon)};
+        ShellCall call{action,      data.uFlags,      data.szTip,    data.szInfoTitle,
+                       data.szInfo, data.dwInfoFlags, data.uVersion, IconWidth(data.hIcon)};
         call.taken = !refuse(action) && (action == NIM_ADD ? !present : present);
         if (call.taken && action == NIM_ADD) {
             present = true;
@@ -190,7 +192,8 @@ TEST_F(HiddenWindowTest, ARefusedAddIsTriedAgainAndTheIconIsNotTakenForAdded) {
 
     // While the icon is missing, nothing modifies or deletes it; a notice waits for it.
     m_window.SetTip("Harukopier — A コースが失敗しています");
-    m_window.ShowNotice({'A', 1, "Harukopier", "A コースのバックアップに失敗しました。", ""});
+    m_window.ShowNotice(
+        {'A', 1, app::NoticeIcon::Warning, "Harukopier", "A コースのバックアップに失敗しました。", ""});
     EXPECT_EQ(m_shell.Last(NIM_DELETE), nullptr);
     EXPECT_EQ(m_shell.Last(NIM_SETVERSION), nullptr);
 
@@ -305,9 +308,38 @@ TEST_F(HiddenWindowTest, TrayEventsBecomeTheCoresClicks) {
     }
 }
 
+TEST_F(HiddenWindowTest, ABalloonTooLongForTheShellKeepsItsLastLineAndShowsItsSeverity) {
+    m_window.AddTrayIcon("Harukopier");
+    std::string text;
+    for (int line = 0; line < 20; ++line) {
+        text +=
+            "A コース: C:\\Users\\u\\Documents\\フォルダ " + std::to_string(line) + " を読めませんでした\n";
+    }
+    const std::string logLine =
+        "詳しくは実行ログ C:\\Users\\u\\Harukopier.log をご覧ください (クリックで開きます)。";
+    m_window.ShowNotice(
+        {'A', 20, app::NoticeIcon::Warning, "Harukopier", text + logLine, "C:\\Users\\u\\Harukopier.log"});
+    const ShellCall* balloon = m_shell.Last(NIM_MODIFY);
+    ASSERT_NE(balloon, nullptr);
+    const std::wstring wideLog = platform::win32::WideFromUtf8(logLine);
+    ASSERT_GT(balloon->info.size(), wideLog.size());
+    EXPECT_LT(balloon->info.size(), 256U);
+    EXPECT_EQ(balloon->info.substr(balloon->info.size() - wideLog.size()), wideLog);
+    EXPECT_EQ(balloon->info.rfind(L"…\n"), balloon->info.size() - wideLog.size() - 2);
+    EXPECT_EQ(balloon->infoFlags, static_cast<DWORD>(NIIF_WARNING));
+
+    m_window.ShowNotice(
+        {0, 0, app::NoticeIcon::Information, "今すぐバックアップ", "1 コースをバックアップしました。", ""});
+    balloon = m_shell.Last(NIM_MODIFY);
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(balloon->info, L"1 コースをバックアップしました。");
+    EXPECT_EQ(balloon->infoFlags, static_cast<DWORD>(NIIF_INFO));
+}
+
 TEST_F(HiddenWindowTest, AClickOnTheBalloonOpensItsFile) {
     m_window.AddTrayIcon("Harukopier");
-    m_window.ShowNotice({'C', 2, "Harukopier", "C コース: 2 件失敗", "C:\\Users\\u\\Harukopier.log"});
+    m_window.ShowNotice({'C', 2, app::NoticeIcon::Warning, "Harukopier", "C コース: 2 件失敗",
+                         "C:\\Users\\u\\Harukopier.log"});
     const ShellCall* balloon = m_shell.Last(NIM_MODIFY);
     ASSERT_NE(balloon, nullptr);
     EXPECT_NE(balloon->flags & NIF_INFO, 0U);
@@ -315,13 +347,15 @@ TEST_F(HiddenWindowTest, AClickOnTheBalloonOpensItsFile) {
     EXPECT_EQ(m_shell.opened, (std::vector<std::string>{"C:\\Users\\u\\Harukopier.log"}));
 
     // A balloon without a file: a click opens nothing.
-    m_window.ShowNotice({'D', 0, "Harukopier", "D コース: 空き容量が少なくなっています", ""});
+    m_window.ShowNotice(
+        {'D', 0, app::NoticeIcon::Warning, "Harukopier", "D コース: 空き容量が少なくなっています", ""});
     Callback(Version4(NIN_BALLOONUSERCLICK));
     EXPECT_EQ(m_shell.opened.size(), 1U);
     EXPECT_TRUE(m_events.clicks.empty());
 
     // A file that cannot be opened is said in a box over the main window.
-    m_window.ShowNotice({'C', 2, "Harukopier", "C コース: 2 件失敗", "C:\\gone\\Harukopier.log"});
+    m_window.ShowNotice(
+        {'C', 2, app::NoticeIcon::Warning, "Harukopier", "C コース: 2 件失敗", "C:\\gone\\Harukopier.log"});
     m_shell.openResult = platform::OsErrorFromCode(ERROR_FILE_NOT_FOUND, "open", "C:\\gone\\Harukopier.log");
     ModalAnswerer answerer(Window());
     Callback(Version4(NIN_BALLOONUSERCLICK));

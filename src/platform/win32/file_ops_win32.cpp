@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "file_api.h"
 #include "platform/file_faults.h"
 #include "platform/file_ops.h"
+#include "platform/open_folder.h"
 #include "platform/path_text.h"
 #include "unique_handle.h"
 #include "wide_text.h"
@@ -15,9 +17,9 @@ namespace harukopier::platform {
 
 namespace {
 
-// FILETIME counts 100 ns steps since 1601-01-01.
-constexpr std::int64_t kFileTimeTo1970 = 116444736000000000;
-constexpr std::int64_t kTicksPerSecond = 10000000;
+using win32::ApiPath;
+using win32::kFileTimeTo1970;
+using win32::kTicksPerSecond;
 
 // The extended delete disposition of Windows 10 1607 and later, which the
 // headers declare only for builds aimed at that version.
@@ -45,132 +47,39 @@ struct SymbolicLinkReparseData {
 };
 constexpr ULONG kSymlinkFlagRelative = 1;
 
-TimeValue SecondsOf(const FILETIME& time) {
-    const auto ticks = static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
-                                                 time.dwLowDateTime) -
-                       kFileTimeTo1970;
-    // Rounded down, also before 1970.
-    return ticks >= 0 ? ticks / kTicksPerSecond : -((-ticks + kTicksPerSecond - 1) / kTicksPerSecond);
-}
-
 using namespace operation_names;
 
-#ifndef FILE_ATTRIBUTE_RECALL_ON_OPEN
-#define FILE_ATTRIBUTE_RECALL_ON_OPEN 0x00040000
-#endif
-#ifndef FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS
-#define FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS 0x00400000
-#endif
 #ifndef ERROR_FILE_OFFLINE
 #define ERROR_FILE_OFFLINE 4350L
 #endif
 
-// Only symbolic links and junctions lead elsewhere. Other reparse points
-// (cloud placeholders, deduplicated or compressed files) are plain files and
-// folders whose data a filter driver provides.
-bool IsLinkTag(DWORD attributes, DWORD reparseTag) {
-    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
-           (reparseTag == IO_REPARSE_TAG_SYMLINK || reparseTag == IO_REPARSE_TAG_MOUNT_POINT);
-}
-
-// A file whose data would have to be fetched from elsewhere before it can be read.
-bool IsDataElsewhereAttributes(DWORD attributes) {
-    return (attributes & (FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_RECALL_ON_OPEN |
-                          FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS)) != 0;
-}
-
 bool IsTargetFullCode(DWORD code) {
     return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL || code == ERROR_WRITE_PROTECT ||
-           code == ERROR_FILE_TOO_LARGE || code == ERROR_NOT_ENOUGH_QUOTA;
-}
-
-EntryKind KindOf(DWORD attributes, DWORD reparseTag) {
-    if (IsLinkTag(attributes, reparseTag)) {
-        return EntryKind::Link;
-    }
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return EntryKind::Folder;
-    }
-    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
-        return EntryKind::Other;
-    }
-    return EntryKind::File;
-}
-
-// The wide form of a path for the API: separators made '\', and an absolute
-// path in the "\\?\" form, which has no 260-character limit (and takes the
-// path literally, so it is made full first).
-std::wstring ApiPath(std::string_view utf8) {
-    std::wstring wide = win32::WideFromUtf8(utf8);
-    for (wchar_t& c : wide) {
-        if (c == L'/') {
-            c = L'\\';
-        }
-    }
-    if (wide.rfind(L"\\\\?\\", 0) == 0 || wide.rfind(L"\\\\.\\", 0) == 0 || !IsAbsolutePath(utf8)) {
-        return wide;
-    }
-    const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-    if (needed == 0) {
-        return wide;
-    }
-    std::wstring full(needed, L'\0');
-    const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
-    if (length == 0 || length >= needed) {
-        return wide;
-    }
-    full.resize(length);
-    if (full.rfind(L"\\\\", 0) == 0) {
-        return L"\\\\?\\UNC\\" + full.substr(2);
-    }
-    return L"\\\\?\\" + full;
-}
-
-// Opens `path` for its attributes only (the link itself unless `followLinks`)
-// into `handle` and reads what the handle tells of the file.
-Result<BY_HANDLE_FILE_INFORMATION> ReadHandleInformation(std::string_view path, bool followLinks,
-                                                         win32::UniqueHandle& handle) {
-    DWORD flags = FILE_FLAG_BACKUP_SEMANTICS;
-    if (!followLinks) {
-        flags |= FILE_FLAG_OPEN_REPARSE_POINT;
-    }
-    handle.Reset(::CreateFileW(ApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                               flags, nullptr));
-    if (!handle.valid()) {
-        return LastOsError(kInspect, std::string(path));
-    }
-    BY_HANDLE_FILE_INFORMATION data{};
-    if (!::GetFileInformationByHandle(handle.get(), &data)) {
-        return LastOsError(kInspect, std::string(path));
-    }
-    return data;
-}
-
-FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& data) {
-    return {data.dwVolumeSerialNumber,
-            (static_cast<std::uint64_t>(data.nFileIndexHigh) << 32) | data.nFileIndexLow};
+           code == ERROR_NOT_ENOUGH_QUOTA;
 }
 
 Result<EntryInfo> Inspect(std::string_view path, bool followLinks) {
-    win32::UniqueHandle handle;
-    const Result<BY_HANDLE_FILE_INFORMATION> read = ReadHandleInformation(path, followLinks, handle);
-    if (!read) {
-        return read.error();
+    const std::string name(path);
+    win32::UniqueHandle handle(win32::OpenForAttributes(path, followLinks));
+    if (!handle.valid()) {
+        return LastOsError(kInspect, name);
     }
-    const BY_HANDLE_FILE_INFORMATION& data = read.value();
-    DWORD tag = 0;
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        FILE_ATTRIBUTE_TAG_INFO tagInfo{};
-        if (::GetFileInformationByHandleEx(handle.get(), FileAttributeTagInfo, &tagInfo, sizeof tagInfo)) {
-            tag = tagInfo.ReparseTag;
-        }
+    const auto facts = win32::FactsOfHandle(handle.get(), name);
+    if (!facts) {
+        return facts.error();
     }
     EntryInfo info;
-    info.kind = KindOf(data.dwFileAttributes, tag);
-    info.lastWrite = SecondsOf(data.ftLastWriteTime);
-    info.identity = IdentityOf(data);
+    info.kind = facts.value().kind;
+    info.lastWrite = facts.value().lastWrite;
+    info.lastChange = facts.value().lastChange;
+    info.identity = facts.value().identity;
     return info;
+}
+
+// The folder holding `path` and the entry's name in it.
+std::pair<std::string, std::string> SplitPath(std::string_view path) {
+    const std::string folder = FolderWithSeparator(path);
+    return {folder, std::string(path.substr(folder.size()))};
 }
 
 // The target text of a symbolic link and whether it is relative; junctions
@@ -218,61 +127,7 @@ Result<std::pair<std::wstring, bool>> ReadLinkTarget(const std::string& name, co
     return std::make_pair(target, (header.flags & kSymlinkFlagRelative) != 0);
 }
 
-// The error of a failed copy call, naming the side that failed: the copy call
-// gives one code for both, so a source that cannot be opened for reading now
-// is taken for the cause, and otherwise the target.
-OsError CopyFailure(DWORD code, const std::string& from, const std::string& to, const std::wstring& apiFrom) {
-    if (IsTargetFullCode(code)) {
-        return OsErrorFromCode(static_cast<int>(code), kWriteTarget, to);
-    }
-    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION || code == ERROR_FILE_NOT_FOUND) {
-        return OsErrorFromCode(static_cast<int>(code), kReadSource, from);
-    }
-    win32::UniqueHandle probe(::CreateFileW(apiFrom.c_str(), GENERIC_READ,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!probe.valid()) {
-        return OsErrorFromCode(static_cast<int>(code), kReadSource, from);
-    }
-    return OsErrorFromCode(static_cast<int>(code), kWriteTarget, to);
-}
-
 }  // namespace
-
-Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, ListDetail /*detail*/) {
-    const std::string name(folder);
-    if (auto fault = InjectedFault(FileStep::ListFolder, kListFolder, name)) {
-        return *fault;
-    }
-    std::wstring pattern = ApiPath(folder);
-    if (pattern.empty() || pattern.back() != L'\\') {
-        pattern += L'\\';
-    }
-    pattern += L'*';
-    WIN32_FIND_DATAW data{};
-    const win32::UniqueFindHandle search(::FindFirstFileExW(
-        pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
-    std::vector<FolderEntry> entries;
-    if (!search.valid()) {
-        // An existing but empty folder (a drive root has no dots entries).
-        if (::GetLastError() == ERROR_FILE_NOT_FOUND) {
-            return entries;
-        }
-        return LastOsError(kListFolder, name);
-    }
-    do {
-        FolderEntry entry;
-        entry.name = win32::Utf8FromWide(data.cFileName);
-        entry.kind = KindOf(data.dwFileAttributes, data.dwReserved0);
-        // The search reports times anyway, so they are always filled.
-        entry.lastWrite = SecondsOf(data.ftLastWriteTime);
-        entries.push_back(std::move(entry));
-    } while (::FindNextFileW(search.get(), &data));
-    if (::GetLastError() != ERROR_NO_MORE_FILES) {
-        return LastOsError(kListFolder, name);
-    }
-    return entries;
-}
 
 Result<EntryInfo> InspectEntry(std::string_view path) {
     return Inspect(path, false);
@@ -301,65 +156,20 @@ Status CreateFolder(std::string_view path) {
     return OsErrorFromCode(static_cast<int>(code), kCreateFolder, std::string(path));
 }
 
-Result<TimeValue> CopyRegularFile(std::string_view source, std::string_view target, SourceLinks links) {
-    const std::string from(source);
-    const std::string to(target);
-    if (auto fault = InjectedFault(FileStep::ReadSource, kReadSource, from)) {
-        return *fault;
+Result<FileFacts> CopyRegularFile(std::string_view source, std::string_view target, SourceLinks links) {
+    const auto [fromFolder, fromName] = SplitPath(source);
+    const auto [toFolder, toName] = SplitPath(target);
+    auto from = OpenFolder::Open(fromFolder);
+    if (!from) {
+        return OsErrorFromCode(from.error().code, kReadSource, std::string(source));
     }
-    const std::wstring apiFrom = ApiPath(source);
-    const std::wstring apiTo = ApiPath(target);
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    if (!::GetFileAttributesExW(apiFrom.c_str(), GetFileExInfoStandard, &data)) {
-        return LastOsError(kReadSource, from);
+    auto to = OpenFolder::Open(toFolder);
+    if (!to) {
+        return OsErrorFromCode(to.error().code, kCreateTarget, std::string(target));
     }
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        const auto entry = Inspect(source, false);
-        if (!entry) {
-            return entry.error();
-        }
-        if (entry.value().kind == EntryKind::Link) {
-            if (links == SourceLinks::Refuse) {
-                return OsErrorFromCode(ERROR_DIRECTORY, "コピー（リンクはたどりません）", from);
-            }
-            // The copy call follows the link: what counts is the file it leads to.
-            win32::UniqueHandle followed(::CreateFileW(
-                apiFrom.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-            BY_HANDLE_FILE_INFORMATION info{};
-            if (!followed.valid() || !::GetFileInformationByHandle(followed.get(), &info)) {
-                return LastOsError(kReadSource, from);
-            }
-            data.dwFileAttributes = info.dwFileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_REPARSE_POINT);
-            data.ftLastWriteTime = info.ftLastWriteTime;
-        }
-    }
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return OsErrorFromCode(ERROR_DIRECTORY, kCopyNotRegular, from);
-    }
-    if (IsDataElsewhereAttributes(data.dwFileAttributes)) {
-        // Reading it would fetch it first (or fail when offline): left alone.
-        return OsErrorFromCode(ERROR_FILE_OFFLINE, kReadSource, from);
-    }
-    if (auto fault = InjectedFault(FileStep::WriteTarget, kWriteTarget, to)) {
-        return *fault;
-    }
-    if (::CopyFileExW(apiFrom.c_str(), apiTo.c_str(), nullptr, nullptr, nullptr, 0)) {
-        return SecondsOf(data.ftLastWriteTime);
-    }
-    DWORD code = ::GetLastError();
-    // The copy refuses to replace a read-only or hidden target; clear it and retry.
-    const DWORD targetAttributes = ::GetFileAttributesW(apiTo.c_str());
-    if (code == ERROR_ACCESS_DENIED && targetAttributes != INVALID_FILE_ATTRIBUTES &&
-        (targetAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-        (targetAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0 &&
-        ::SetFileAttributesW(apiTo.c_str(), FILE_ATTRIBUTE_NORMAL)) {
-        if (::CopyFileExW(apiFrom.c_str(), apiTo.c_str(), nullptr, nullptr, nullptr, 0)) {
-            return SecondsOf(data.ftLastWriteTime);
-        }
-        code = ::GetLastError();
-    }
-    return CopyFailure(code, from, to, apiFrom);
+    CopyOptions options;
+    options.links = links;
+    return CopyFileBetween(from.value(), fromName, to.value(), toName, options);
 }
 
 Status RecreateLink(std::string_view source, std::string_view target) {
@@ -377,20 +187,8 @@ Status RecreateLink(std::string_view source, std::string_view target) {
         flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
     }
     const std::wstring& linkTarget = link.value().first;
-    // A link already there is replaced.
     if (auto fault = InjectedFault(FileStep::CreateLink, kCreateLink, to)) {
         return *fault;
-    }
-    const DWORD existing = ::GetFileAttributesW(apiTo.c_str());
-    if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        if ((existing & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            ::RemoveDirectoryW(apiTo.c_str());
-        } else {
-            ::DeleteFileW(apiTo.c_str());
-        }
-    } else if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        ::SetFileAttributesW(apiTo.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileW(apiTo.c_str());
     }
     if (::CreateSymbolicLinkW(apiTo.c_str(), linkTarget.c_str(), flags)) {
         return {};
@@ -406,27 +204,18 @@ Status RecreateLink(std::string_view source, std::string_view target) {
 
 Result<FileFacts> InspectFile(std::string_view path, SourceLinks links) {
     const std::string name(path);
-    win32::UniqueHandle handle;
-    const Result<BY_HANDLE_FILE_INFORMATION> read =
-        ReadHandleInformation(path, links != SourceLinks::Refuse, handle);
-    if (!read) {
-        return read.error();
+    win32::UniqueHandle handle(win32::OpenForAttributes(path, links == SourceLinks::Follow));
+    if (!handle.valid()) {
+        return LastOsError(kInspect, name);
     }
-    const BY_HANDLE_FILE_INFORMATION& data = read.value();
-    constexpr DWORD kNotAFile =
-        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
-    if ((data.dwFileAttributes & kNotAFile) != 0) {
+    auto facts = win32::FactsOfHandle(handle.get(), name);
+    if (!facts) {
+        return facts.error();
+    }
+    // Reparse points that are no links (cloud and deduplicated files) are files.
+    if (facts.value().kind != EntryKind::File) {
         return OsErrorFromCode(ERROR_INVALID_PARAMETER, kInspectNotRegular, name);
     }
-    FileFacts facts;
-    facts.identity = IdentityOf(data);
-    facts.size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    facts.lastWriteTicks =
-        static_cast<std::int64_t>((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
-                                  data.ftLastWriteTime.dwLowDateTime);
-    facts.attributes =
-        data.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-    facts.lastWrite = SecondsOf(data.ftLastWriteTime);
     return facts;
 }
 
@@ -619,6 +408,28 @@ bool IsAccessDenied(const OsError& error) {
 
 bool IsDestinationFull(const OsError& error) {
     return IsTargetFullCode(static_cast<DWORD>(error.code));
+}
+
+bool IsEntryRefused(const OsError& error) {
+    switch (static_cast<DWORD>(error.code)) {
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_FILENAME_EXCED_RANGE:
+        case ERROR_FILE_TOO_LARGE:
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsNameTaken(const OsError& error) {
+    return error.code == ERROR_FILE_EXISTS || error.code == ERROR_ALREADY_EXISTS;
+}
+
+bool IsCopyStopped(const OsError& error) {
+    return error.code == ERROR_REQUEST_ABORTED;
 }
 
 bool IsDataElsewhere(const OsError& error) {

@@ -32,6 +32,20 @@ namespace {
 
 using ui::ControlKind;
 
+// A single-line field that the user cannot change (the course letter): it takes
+// the focus where the template gives it a tab stop and shows it by its frame,
+// but its text is not selected as if it were about to be typed over.
+class ReadOnlyLineEdit final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        deselect();
+    }
+};
+
 bool StartsShown(ui::Page page) {
     return page == ui::Page::TopRow || page == ui::Page::Tabs;
 }
@@ -118,6 +132,9 @@ QWidget* CourseDialogWindow::CreateControl(const ui::ControlEntry& entry) {
             if ((entry.style & ui::kStyleMultiLine) != 0) {
                 auto* edit = MakeChild<QPlainTextEdit>(this);
                 edit->setReadOnly((entry.style & ui::kStyleReadOnly) != 0);
+                // A read-only list is still read with the keyboard: the caret shows
+                // where the focus is, and the arrows scroll through long paths.
+                edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
                 edit->setLineWrapMode(QPlainTextEdit::NoWrap);
                 const auto policy =
                     (entry.style & ui::kStyleScrollBars) != 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
@@ -125,7 +142,8 @@ QWidget* CourseDialogWindow::CreateControl(const ui::ControlEntry& entry) {
                 edit->setVerticalScrollBarPolicy(policy);
                 return edit;
             }
-            auto* edit = MakeChild<QLineEdit>(this);
+            auto* edit = (entry.style & ui::kStyleReadOnly) != 0 ? MakeChild<ReadOnlyLineEdit>(this)
+                                                                 : MakeChild<QLineEdit>(this);
             edit->setReadOnly((entry.style & ui::kStyleReadOnly) != 0);
             edit->setAlignment(Qt::AlignCenter);
             return edit;

@@ -60,8 +60,7 @@ int RunTrayProgram(const std::string& programName, app::MessageBoxes& boxes, app
     QtEventPump pump;
     QtEventLoop loop(target);
     QuitSignals quitSignals;
-    QObject::connect(&quitSignals, &QuitSignals::quitRequested,
-                     [&loop](int /*signal*/) { loop.RequestQuit(); });
+    EndOnQuitSignals(quitSignals, target, loop);
 
     app::AppSetup setup;
     setup.programName = programName;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "app/app_texts.h"
+
 namespace harukopier::shell {
 namespace {
 
@@ -92,6 +94,18 @@ void QuitSignals::OnPipeReadable() {
     }
     RestoreDefaultActions();
     emit quitRequested(last);
+}
+
+void EndOnQuitSignals(QuitSignals& quitSignals, EventTarget& target, app::EventLoop& loop) {
+    QObject::connect(
+        &quitSignals, &QuitSignals::quitRequested, &quitSignals, [&target, &loop](int /*signalNumber*/) {
+            if (!target.connected()) {
+                loop.RequestQuit();
+                return;
+            }
+            target.Deliver("終了の合図",
+                           [](app::MainWindowEvents& window) { window.OnCommand(app::kCommandCancel); });
+        });
 }
 
 }  // namespace harukopier::shell

@@ -10,6 +10,9 @@
 #include <QSocketNotifier>
 #include <memory>
 
+#include "app/front_end.h"
+#include "shell/qt/event_target.h"
+
 namespace harukopier::shell {
 
 class QuitSignals final : public QObject {
@@ -33,5 +36,11 @@ private:
     bool m_installed = false;
     std::unique_ptr<QSocketNotifier> m_notifier;
 };
+
+// A quit signal ends the program as the end of the session does: the main
+// window hears it as its Cancel (every timer stops, a running copy stops at its
+// next entry, no further run starts, the loop ends). Before a main window is
+// connected, the loop is asked to end.
+void EndOnQuitSignals(QuitSignals& quitSignals, EventTarget& target, app::EventLoop& loop);
 
 }  // namespace harukopier::shell

@@ -22,6 +22,23 @@ void CopyText(wchar_t (&field)[N], const std::wstring& text) {
     field[count] = L'\0';
 }
 
+// A balloon holds 255 characters. A longer text keeps its last line (where the
+// run log is named) whole and cuts the lines before it, so a click still has
+// its reason on screen.
+template <std::size_t N>
+std::wstring FitBalloonText(const std::wstring& text) {
+    constexpr std::size_t kRoom = N - 1;
+    if (text.size() <= kRoom) {
+        return text;
+    }
+    const std::size_t lastLine = text.rfind(L'\n');
+    const std::wstring tail = lastLine == std::wstring::npos ? std::wstring() : text.substr(lastLine);
+    if (tail.size() + 1 >= kRoom) {
+        return text.substr(0, kRoom - 1) + L'…';
+    }
+    return text.substr(0, kRoom - tail.size() - 1) + L'…' + tail;
+}
+
 platform::Status OpenWithDefaultProgram(const std::string& file) {
     // The shell may hand the file to a COM object of its association.
     const ComScope com;
@@ -178,8 +195,8 @@ void NotificationIcon::ShowNotice(const app::Notice& notice) {
 void NotificationIcon::PutNotice(const app::Notice& notice) {
     NOTIFYICONDATAW data = Data(NIF_INFO);
     CopyText(data.szInfoTitle, WideFromUtf8(notice.title));
-    CopyText(data.szInfo, WideFromUtf8(notice.text));
-    data.dwInfoFlags = NIIF_WARNING;
+    CopyText(data.szInfo, FitBalloonText<std::size(data.szInfo)>(WideFromUtf8(notice.text)));
+    data.dwInfoFlags = notice.icon == app::NoticeIcon::Information ? NIIF_INFO : NIIF_WARNING;
     if (!m_shell.notify(NIM_MODIFY, data)) {
         m_pendingNotice = notice;
         StartRetrying();

@@ -117,8 +117,10 @@ void CourseDialog::ApplyStoredCourse() {
     setFrom(id::kFilesRadio, key::kSourceIsFiles, 1);
     setFrom(id::kFolderRadio, key::kSourceIsFolder, 0);
     setFrom(id::kSameAsSourceCheck, key::kSameAsSource, 1);
-    m_source = SourceFromStored(readText(key::kSource, ""));
-    m_dest = readText(key::kDestination, "");
+    // The paths as the store shows them for editing: one that does not decode is
+    // shown as far as it does, and saved back unchanged it keeps its bytes.
+    m_source = SourceFromStored(m_store.GetEditableString(section, key::kSource, ""));
+    m_dest = m_store.GetEditableString(section, key::kDestination, "");
     setFrom(id::kStartupCheck, key::kAtStartup, 0);
     m_byInterval = readInt(key::kByInterval, 0);
     m_intervalText = readText(key::kIntervalCount, "1");

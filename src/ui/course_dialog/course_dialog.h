@@ -74,6 +74,9 @@ public:
 private:
     // Writes the whole course section and both reference times in one batch.
     [[nodiscard]] platform::Status SaveCourse();
+    // After a save: one warning box when the course is active but has no source,
+    // no destination, or a destination folder that is not there.
+    void WarnIfCannotRun();
 
     void ApplyStoredCourse();
     void FillLists();

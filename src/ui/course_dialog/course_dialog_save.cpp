@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_ops.h"
 #include "settings/course.h"
 #include "settings/keys.h"
 #include "settings/time_keys.h"
@@ -68,7 +69,36 @@ void CourseDialog::OnSave() {
         return;
     }
     DoDataExchange(Exchange::Store);
+    WarnIfCannotRun();
     m_view.EndDialog(kIdOk);
+}
+
+// A course saved as active that cannot back up as it stands is saved all the
+// same (the drive may be plugged in later), but the user hears what is missing
+// instead of finding out from failures on every tick.
+void CourseDialog::WarnIfCannotRun() {
+    if (!IsChecked(id::kTimerStartCheck)) {
+        return;
+    }
+    std::string missing;
+    if (m_source.empty()) {
+        missing += "\n・";
+        missing += text::kNoSourceYet;
+    }
+    if (m_dest.empty()) {
+        missing += "\n・";
+        missing += text::kNoDestYet;
+    } else if (const auto found = platform::InspectFollowingLinks(m_dest);
+               !found.ok() || found.value().kind != platform::EntryKind::Folder) {
+        missing += "\n・";
+        missing += text::kDestFolderMissingBefore;
+        missing += m_dest;
+        missing += text::kDestFolderMissingAfter;
+    }
+    if (!missing.empty()) {
+        (void)ShowMessage(std::string(text::kCannotRunYet) + missing + "\n" + std::string(text::kSavedAnyway),
+                          BoxButtons::Ok);
+    }
 }
 
 platform::Status CourseDialog::SaveCourse() {

@@ -21,6 +21,17 @@ inline constexpr std::string_view kNeedTiming = "タイミングタグの設定�
 inline constexpr std::string_view kNeedSource = "入出力タグの出力元を指定してください。";
 inline constexpr std::string_view kNeedDest = "入出力タグの出力先を指定してください。";
 
+// After saving an active course that cannot back up as it stands; one line
+// per thing missing follows the first text, the last text ends the box.
+inline constexpr std::string_view kCannotRunYet =
+    "このコースはタイマ起動がオンですが、このままではバックアップできません。";
+inline constexpr std::string_view kNoSourceYet = "出力元が指定されていません。";
+inline constexpr std::string_view kNoDestYet = "出力先フォルダが指定されていません。";
+inline constexpr std::string_view kDestFolderMissingBefore = "出力先フォルダ「";
+inline constexpr std::string_view kDestFolderMissingAfter = "」が見つかりません。";
+inline constexpr std::string_view kSavedAnyway =
+    "設定は保存しました。足りないものがそろえば (出力先のドライブの接続など)、バックアップされます。";
+
 // Confirmations.
 inline constexpr std::string_view kConfirmSave = "設定内容を反映させます。";
 inline constexpr std::string_view kConfirmCancel = "今の設定内容を破棄します。";

@@ -125,44 +125,9 @@ TEST_F(ReportsTest, NoBoxOpensOverTheBoxesOfACourseDialog) {
     EXPECT_NE(front.boxes[0].text.find("C\u3000コース"), std::string::npos);
 }
 
-TEST_F(ReportsTest, ARunWithFailuresRaisesANoticeButNotTwiceInARow) {
-    // E backs up two listed files, one of which is missing.
-    const settings::Course& e = CourseOf('E');
-    testing::WriteFileBytes(world.dir / "present.txt", "here");
-    std::filesystem::create_directories(world.Destination(e));
-    const std::string list =
-        world.dir.Utf8("present.txt") + std::string(settings::kListSeparator) + world.dir.Utf8("missing.txt");
-    world.Set(e,
-              {{key::kAction, "1"},
-               {key::kSourceIsFiles, "1"},
-               {key::kSource, list},
-               {key::kDestination, platform::Utf8FromPath(world.Destination(e)) + platform::kPathSeparator}});
+using backup::RunResult;
 
-    dlg.OnCommand(kCommandBackupNow);
-    ASSERT_EQ(front.notices.size(), 1U);
-    EXPECT_EQ(front.notices[0].courseLetter, 'E');
-    EXPECT_GE(front.notices[0].failures, 1);
-    EXPECT_NE(front.notices[0].title.find("E\u3000コース"), std::string::npos);
-    EXPECT_NE(front.notices[0].text.find("Harukopier.log"), std::string::npos);
-
-    clock.Advance(60);
-    dlg.OnTimer(testing::NoCourseTimer());
-    dlg.OnCommand(kCommandBackupNow);
-    EXPECT_EQ(front.notices.size(), 1U) << "the same failure again is not news";
-
-    testing::WriteFileBytes(world.dir / "missing.txt", "now here");
-    clock.Advance(60);
-    dlg.OnTimer(testing::NoCourseTimer());
-    dlg.OnCommand(kCommandBackupNow);
-    std::filesystem::remove(world.dir / "missing.txt");
-    clock.Advance(60);
-    dlg.OnTimer(testing::NoCourseTimer());
-    dlg.OnCommand(kCommandBackupNow);
-    EXPECT_EQ(front.notices.size(), 2U) << "after a good run a failure is news again";
-    EXPECT_TRUE(front.boxes.empty()) << "a notice, not a box";
-}
-
-backup::RunReport Report(backup::RunResult result, int failures, bool sourceTimeNotRecorded) {
+backup::RunReport Report(RunResult result, int failures, bool sourceTimeNotRecorded) {
     backup::RunReport report;
     report.result = result;
     report.filesCopied = 3;
@@ -181,6 +146,14 @@ backup::RunReport SpaceReport(backup::RunResult result, std::uint64_t needed, st
     return report;
 }
 
+backup::RunReport Refused(int refused, int earlierKept, int otherFailures) {
+    backup::RunReport report =
+        Report(RunResult::CompletedWithFailures, refused + earlierKept + otherFailures, false);
+    report.refusedEntries = refused;
+    report.earlierVersionsKept = earlierKept;
+    return report;
+}
+
 backup::RunReport OverCapacity() {
     backup::RunReport report = Report(backup::RunResult::Completed, 0, false);
     report.newestOverCapacity = true;
@@ -194,9 +167,7 @@ struct FailureTextCase {
     std::vector<std::string> saysNot;
 };
 
-using backup::RunResult;
-
-TEST(RunFailureNoticeTest, SaysWhatFailed) {
+TEST(RunFailureTextTest, SaysWhatFailed) {
     const std::string copied = "件のファイルまたはフォルダーをコピーできませんでした";
     const std::string settingsFile = "設定ファイルに書き込めなかった";
     const FailureTextCase cases[] = {
@@ -227,11 +198,26 @@ TEST(RunFailureNoticeTest, SaysWhatFailed) {
          OverCapacity(),
          {"最新のコピーだけで容量の上限を超えています"},
          {copied}},
+        {"entries the destination cannot hold",
+         Refused(3, 0, 0),
+         {"バックアップ先に保存できない 3 件", "使えない名前", "大きすぎるファイル",
+          "大文字と小文字だけが違う名前"},
+         {copied, "以前のコピーにある版"}},
+        {"unreadable entries whose earlier version was kept, and other failures",
+         Refused(0, 2, 1),
+         {"読み取れなかった 2 件は、以前のコピーにある版を残しました", "1 " + copied},
+         {"保存できない"}},
+        {"the source vanished during the copy",
+         Report(RunResult::SourceLost, 1, false),
+         {"バックアップ元が見つからなくなった", "今回のコピーは不完全です",
+          "以前のコピーは消さずに残しました"},
+         {copied}},
+        {"stopped because the program ends", Report(RunResult::Stopped, 0, false), {}, {}},
+        {"refused as already running", Report(RunResult::AlreadyRunning, 0, false), {}, {}},
     };
     for (const FailureTextCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<Notice> notice = RunFailureNotice({&CourseOf('F'), c.report}, "Harukopier.log");
-        const std::string text = notice ? notice->text : std::string();
+        const std::string text = RunFailureText(c.report);
         EXPECT_EQ(text.empty(), c.says.empty()) << text;
         for (const std::string& part : c.says) {
             EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
@@ -244,7 +230,7 @@ TEST(RunFailureNoticeTest, SaysWhatFailed) {
 
 TEST_F(ReportsTest, AnIncompleteCopyIsNotifiedAsSuchOnce) {
     // The engine's own run-log line says what became of the copy; the notice says it to the user.
-    ProblemReporter reporter(front, front, world.log, "Harukopier");
+    ProblemReporter reporter(front, front, world.log, clock, "Harukopier");
     schedule::Outcome outcome;
     outcome.runs.push_back({&CourseOf('F'), Report(RunResult::CopyIncomplete, 1, false)});
 
@@ -259,7 +245,7 @@ TEST_F(ReportsTest, AnIncompleteCopyIsNotifiedAsSuchOnce) {
 }
 
 TEST_F(ReportsTest, AFailedSourceTimeAfterFailedCopiesIsNews) {
-    ProblemReporter reporter(front, front, world.log, "Harukopier");
+    ProblemReporter reporter(front, front, world.log, clock, "Harukopier");
     schedule::Outcome copies;
     copies.runs.push_back({&CourseOf('F'), Report(RunResult::CompletedWithFailures, 2, false)});
     schedule::Outcome sourceTime;
@@ -273,7 +259,7 @@ TEST_F(ReportsTest, AFailedSourceTimeAfterFailedCopiesIsNews) {
 }
 
 TEST_F(ReportsTest, ALowDiskIsToldOnceUntilTheFreeSpaceWasAboveOneGigabyte) {
-    ProblemReporter reporter(front, front, world.log, "Harukopier");
+    ProblemReporter reporter(front, front, world.log, clock, "Harukopier");
     const auto take = [&](char letter, std::optional<std::uint64_t> free) {
         backup::RunReport report = Report(RunResult::Completed, 0, false);
         report.freeSpace = free;
@@ -297,16 +283,59 @@ TEST_F(ReportsTest, ALowDiskIsToldOnceUntilTheFreeSpaceWasAboveOneGigabyte) {
 }
 
 TEST_F(ReportsTest, AFullDestinationIsToldWithTheRunThatDidNotStart) {
-    ProblemReporter reporter(front, front, world.log, "Harukopier");
+    ProblemReporter reporter(front, front, world.log, clock, "Harukopier");
     backup::RunReport report = SpaceReport(RunResult::NotEnoughSpace, 2 * kGiB, kGiB / 2);
     report.freeSpace = kGiB / 2;
     schedule::Outcome outcome;
     outcome.runs.push_back({&CourseOf('G'), report});
     reporter.Take(outcome);
     reporter.Take(outcome);
-    ASSERT_EQ(front.notices.size(), 2U) << "one for the run, one for the disk, each once";
+    ASSERT_EQ(front.notices.size(), 1U) << "the run and the disk in one notice, once";
     EXPECT_NE(front.notices[0].text.find("空き容量が足りないため"), std::string::npos);
-    EXPECT_NE(front.notices[1].text.find("残り 512.0 MB"), std::string::npos);
+    EXPECT_NE(front.notices[0].text.find("残り 512.0 MB"), std::string::npos);
+}
+
+TEST_F(ReportsTest, ALowDiskNeverHidesAFailureOfTheSamePass) {
+    ProblemReporter reporter(front, front, world.log, clock, "Harukopier");
+    backup::RunReport incomplete = Report(RunResult::CopyIncomplete, 1, false);
+    incomplete.freeSpace = kGiB / 4;
+    backup::RunReport lowDisk = Report(RunResult::Completed, 0, false);
+    lowDisk.freeSpace = kGiB / 2;
+    schedule::Outcome outcome;
+    outcome.runs.push_back({&CourseOf('E'), incomplete});
+    outcome.runs.push_back({&CourseOf('F'), lowDisk});
+    reporter.Take(outcome);
+
+    ASSERT_EQ(front.notices.size(), 1U);
+    const Notice& notice = front.notices[0];
+    EXPECT_EQ(notice.title, "E コースのバックアップに失敗しました");
+    EXPECT_EQ(notice.courseLetter, 0) << "about more than one course";
+    for (const std::string part : {"E\u3000コース: バックアップ先に書き込めなくなった",
+                                   "E\u3000コース: バックアップ先の空き容量が残り 256.0 MB",
+                                   "F\u3000コース: バックアップ先の空き容量が残り 512.0 MB"}) {
+        EXPECT_NE(notice.text.find(part), std::string::npos) << part << " in " << notice.text;
+    }
+    EXPECT_EQ(notice.openOnClick, platform::Utf8FromPath(world.log.file()));
+
+    // Only a low disk: told without pointing at the run log.
+    ProblemReporter fresh(front, front, world.log, clock, "Harukopier");
+    schedule::Outcome low;
+    low.runs.push_back({&CourseOf('F'), lowDisk});
+    fresh.Take(low);
+    ASSERT_EQ(front.notices.size(), 2U);
+    EXPECT_EQ(front.notices[1].title, "F\u3000コースのバックアップ");
+    EXPECT_TRUE(front.notices[1].openOnClick.empty());
+}
+
+TEST_F(ReportsTest, NothingIsShownOnceTheProgramEnds) {
+    ProblemReporter reporter(front, front, world.log, clock, "Harukopier");
+    reporter.Silence();
+    schedule::Outcome outcome;
+    outcome.runs.push_back({&CourseOf('E'), Report(RunResult::CopyIncomplete, 1, false)});
+    outcome.faults.push_back({&CourseOf('E'), schedule::StoredTime::IntervalReference, {}});
+    reporter.Take(outcome, Pass::BackupNow);
+    EXPECT_TRUE(front.notices.empty());
+    EXPECT_TRUE(front.boxes.empty());
 }
 
 }  // namespace

@@ -71,37 +71,20 @@ TEST_F(TrayProgramTest, RunsTheMainWindowUntilExitAndReleasesTheGuard) {
 
     EXPECT_EQ(TrayProgram(front.frontEnd(), clock, setup).Run(), 0);
 
-    EXPECT_EQ(front.calls, (std::vector<std::string>{"connect",
-                                                     "tray add Harukopier",
-                                                     "loop",
-                                                     "menu",
-                                                     "box Harukopierを終了します。",
-                                                     "tray remove",
-                                                     "quit",
-                                                     "loop ended",
-                                                     "kill A interval",
-                                                     "kill A day",
-                                                     "kill A day-arm",
-                                                     "kill B interval",
-                                                     "kill B day",
-                                                     "kill B day-arm",
-                                                     "kill C interval",
-                                                     "kill C day",
-                                                     "kill C day-arm",
-                                                     "kill D interval",
-                                                     "kill D day",
-                                                     "kill D day-arm",
-                                                     "kill E interval",
-                                                     "kill E day",
-                                                     "kill E day-arm",
-                                                     "kill F interval",
-                                                     "kill F day",
-                                                     "kill F day-arm",
-                                                     "kill G interval",
-                                                     "kill G day",
-                                                     "kill G day-arm",
-                                                     "tray remove",
-                                                     "disconnect"}));
+    // Every timer goes when the exit is confirmed, and again when the window goes.
+    std::vector<std::string> killAll;
+    for (const char letter : {'A', 'B', 'C', 'D', 'E', 'F', 'G'}) {
+        for (const char* kind : {" interval", " day", " day-arm"}) {
+            killAll.push_back(std::string("kill ") + letter + kind);
+        }
+    }
+    std::vector<std::string> expected{"connect", "tray add Harukopier", "loop", "menu",
+                                      "box Harukopierを終了します。"};
+    expected.insert(expected.end(), killAll.begin(), killAll.end());
+    expected.insert(expected.end(), {"tray remove", "quit", "loop ended"});
+    expected.insert(expected.end(), killAll.begin(), killAll.end());
+    expected.insert(expected.end(), {"tray remove", "disconnect"});
+    EXPECT_EQ(front.calls, expected);
     EXPECT_EQ(front.boxes[0].caption, "Harukopier");
     settings::ProfileStore store(SettingsFile());
     EXPECT_EQ(store.GetInt(settings::kRootSection, settings::kForceFlagKey, -1), 1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <system_error>
+#include <thread>
 
 #include "backup/copy_folder_name.h"
 #include "platform/file_ops.h"
@@ -80,6 +81,15 @@ platform::TimeValue BackupTest::MachineNow() {
     return static_cast<platform::TimeValue>(now);
 }
 
+void BackupTest::NextSecond() {
+    const platform::TimeValue now = MachineNow();
+    while (MachineNow() == now) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // File times come from a coarser clock, which lags by a few milliseconds.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
 platform::TimeValue BackupTest::Later(int minutes) {
     return MachineNow() + 3600 + 60 * static_cast<platform::TimeValue>(minutes);
 }
@@ -155,6 +165,36 @@ std::string BackupTest::LogText() const {
 
 bool BackupTest::HasRecordedTime(std::string_view section) const {
     return settings::ReadTimeFields(*store, section, settings::kRecordedSourceKeys).year > 0;
+}
+
+std::optional<platform::TimeValue> BackupTest::RecordedMoment(std::string_view section) const {
+    const settings::StoredTimeFields fields =
+        settings::ReadTimeFields(*store, section, settings::kRecordedSourceKeys);
+    if (fields.year <= 0) {
+        return std::nullopt;
+    }
+    return settings::ToMoment(fields);
+}
+
+platform::TimeValue NewestDate(const std::vector<fs::path>& paths) {
+    platform::TimeValue newest = 0;
+    const auto take = [&newest](const fs::path& path) {
+        if (const auto info = platform::InspectEntry(Utf8(path))) {
+            newest = std::max({newest, info.value().lastWrite, info.value().lastChange});
+        }
+    };
+    for (const fs::path& path : paths) {
+        take(path);
+        std::error_code ec;
+        if (!fs::is_directory(fs::symlink_status(path, ec))) {
+            continue;
+        }
+        for (auto it = fs::recursive_directory_iterator(path, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            take(it->path());
+        }
+    }
+    return newest;
 }
 
 TreeState BackupTest::StateOutsideCopies(char letter) const {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,9 @@ inline constexpr int kFileNotFound = 2;     // ERROR_FILE_NOT_FOUND
 inline constexpr int kPathNotFound = 3;     // ERROR_PATH_NOT_FOUND
 inline constexpr int kAccessDenied = 5;     // ERROR_ACCESS_DENIED
 inline constexpr int kLocked = 32;          // ERROR_SHARING_VIOLATION
+inline constexpr int kIoError = 1117;       // ERROR_IO_DEVICE
+inline constexpr int kFileTooLarge = 223;   // ERROR_FILE_TOO_LARGE
+inline constexpr int kInvalidName = 123;    // ERROR_INVALID_NAME
 #else
 inline constexpr int kDiskFull = 28;        // ENOSPC
 inline constexpr int kQuotaFull = 122;      // EDQUOT
@@ -65,6 +69,9 @@ inline constexpr int kFileNotFound = 2;     // ENOENT
 inline constexpr int kPathNotFound = 2;     // ENOENT
 inline constexpr int kAccessDenied = 13;    // EACCES
 inline constexpr int kLocked = 11;          // EAGAIN, as a file lock refuses
+inline constexpr int kIoError = 5;          // EIO
+inline constexpr int kFileTooLarge = 27;    // EFBIG
+inline constexpr int kInvalidName = 22;     // EINVAL
 #endif
 }  // namespace os_code
 
@@ -98,6 +105,10 @@ std::string Utf8(const std::filesystem::path& path);
 using TreeState = std::map<std::string, std::string>;
 TreeState Snapshot(const std::filesystem::path& root);
 
+// The newest date (the later of last write and last change) of the entries
+// `paths` and, for folders, of everything under them.
+platform::TimeValue NewestDate(const std::vector<std::filesystem::path>& paths);
+
 // The course of the table with this letter.
 const settings::Course& CourseOf(char letter);
 
@@ -125,12 +136,18 @@ protected:
     // A last-write time later than anything the test has written so far.
     static platform::TimeValue Later(int minutes = 0);
     static platform::TimeValue MachineNow();
+    // Waits for the machine's clock to reach its next second: a change made
+    // then is dated after everything written before (change times follow the
+    // machine's clock and cannot be set).
+    static void NextSecond();
 
     // Names of the folders of `letter` in the destination whose name starts
     // "Kobex" + letter, sorted.
     std::vector<std::string> CopyFolders(std::string_view destination, char letter = 'A') const;
     std::string LogText() const;
     bool HasRecordedTime(std::string_view section = "KobexProf A") const;
+    // The recorded source time as a moment; nullopt when none is recorded.
+    std::optional<platform::TimeValue> RecordedMoment(std::string_view section = "KobexProf A") const;
 
     // State of everything under `dir` except the settings folder and copy folders of `letter`.
     TreeState StateOutsideCopies(char letter = 'A') const;

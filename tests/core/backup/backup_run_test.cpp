@@ -72,17 +72,19 @@ TEST_F(RunBackupTest, FirstRunCopiesTheTreeIntoATimeStampedCopyFolder) {
                                      "、コピーしたファイル 3 件、失敗 0 件、所要 "));
 }
 
-TEST_F(RunBackupTest, RecordsOneSecondAfterTheNewestTimeOfTheWholeSourceAsLocalTexts) {
+// An entry is dated by the later of its last write and its last change (which
+// nobody can set back); the run records one second after the newest date of
+// the whole source, as local texts. Everything of the source is older than the
+// moment the run began to read it.
+TEST_F(RunBackupTest, RecordsOneSecondAfterTheNewestDateOfTheWholeSourceAsLocalTexts) {
     MakeSourceTree();
+    const platform::TimeValue newest = NewestDate({dir / "src"});
     ASSERT_EQ(Run().result, RunResult::Completed);
-    // kOld + 500 = 2023-11-15 07:21:40 in JST, the time of src/sub/deep/c.txt:
-    // everything of the source is older than the moment the run began to read it.
-    EXPECT_EQ(RecordedText("_yEar"), "2023");
-    EXPECT_EQ(RecordedText("_mOn"), "11");
-    EXPECT_EQ(RecordedText("_dAy"), "15");
-    EXPECT_EQ(RecordedText("_hOu"), "07");
-    EXPECT_EQ(RecordedText("_mIn"), "21");
-    EXPECT_EQ(RecordedText("_sEc"), "41");
+    EXPECT_EQ(RecordedMoment(), newest + 1);
+    const std::string year = platform::FormatLocal(newest + 1, "%Y");
+    EXPECT_EQ(RecordedText("_yEar"), year);
+    EXPECT_EQ(RecordedText("_mOn"), platform::FormatLocal(newest + 1, "%m"));
+    EXPECT_EQ(RecordedText("_sEc"), platform::FormatLocal(newest + 1, "%S"));
 }
 
 TEST_F(RunBackupTest, FirstRunNeitherReadsNorWritesTheForceFlag) {
@@ -138,6 +140,7 @@ TEST_P(EditedSourceTest, ScheduledRunSeesContentsWrittenIntoAnExistingFile) {
     ASSERT_EQ(Run().result, RunResult::Completed);
     SetForceFlag(1);
     const auto folderTime = platform::InspectEntry(dir.Utf8("src")).value().lastWrite;
+    NextSecond();
     WriteFileBytes(dir / c.edited, "edited");
     SetLastWrite(dir / c.edited, kOld + 9000);
     ASSERT_EQ(platform::InspectEntry(dir.Utf8("src")).value().lastWrite, folderTime);
@@ -168,7 +171,8 @@ TEST_F(RunBackupTest, FileListLandsFlatAndWatchesTheFirstFilesFolder) {
     EXPECT_EQ(ReadFileBytes(copy / "a.txt"), "a");
     EXPECT_EQ(ReadFileBytes(copy / "c.txt"), "c");
     EXPECT_FALSE(fs::exists(copy / "sub"));
-    EXPECT_EQ(RecordedText("_mIn"), "21");  // c.txt is the newest
+    // The listed files and the folder of the first one count, nothing else.
+    EXPECT_EQ(RecordedMoment(), NewestDate({dir / "src/a.txt", dir / "src/sub/deep/c.txt"}) + 1);
 }
 
 TEST_F(RunBackupTest, OneListedPathWithoutSeparatorIsCopied) {
@@ -225,17 +229,26 @@ TEST_F(RunBackupTest, RecordedTimeThatCannotBeConvertedStopsTheRunBeforeAnything
     EXPECT_THAT(LogText(), HasSubstr("KobexProf A: 記録されたバックアップ元の時刻を日時に変換できません"));
 }
 
-TEST_F(RunBackupTest, TwoRunsWithTheSameTickTimeWriteIntoOneCopyFolder) {
+// A copy folder's name is local time, which repeats (a clock set back, the
+// autumn hour, two runs in one second): a run never writes into a finished
+// copy (whose files later copies share), it takes the next free second's name.
+TEST_F(RunBackupTest, ARunWhoseNameIsTakenTakesTheNextFreeSecond) {
     MakeSourceTree();
     ASSERT_EQ(Run().result, RunResult::Completed);
+    const TreeState first = Snapshot(FirstCopy());
     WriteFileBytes(dir / "src/a.txt", "second");
     WriteFileBytes(dir / "src/new.txt", "new");
+    fs::create_directories(dir / "dst/KobexA20240305070810");
     SetForceFlag(0);
     const RunReport report = Run();
     EXPECT_EQ(report.result, RunResult::Completed);
-    EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20240305070809"));
-    EXPECT_EQ(ReadFileBytes(FirstCopy() / "a.txt"), "second");
-    EXPECT_EQ(ReadFileBytes(FirstCopy() / "new.txt"), "new");
+    EXPECT_THAT(CopyFolders("dst"),
+                ElementsAre("KobexA20240305070809", "KobexA20240305070810", "KobexA20240305070811"));
+    EXPECT_EQ(Snapshot(FirstCopy()), first);
+    EXPECT_TRUE(fs::is_empty(dir / "dst/KobexA20240305070810"));
+    EXPECT_EQ(ReadFileBytes(dir / "dst/KobexA20240305070811/a.txt"), "second");
+    EXPECT_EQ(ReadFileBytes(dir / "dst/KobexA20240305070811/new.txt"), "new");
+    EXPECT_EQ(ReadFileBytes(dir / "dst/KobexA20240305070811/sub/b.txt"), "b");
 }
 
 TEST_F(RunBackupTest, SourcesThatHoldNothingToCopyCreateAndRemoveNothing) {

@@ -133,35 +133,36 @@ TEST_F(BadInputTest, AFileThatVanishesBetweenListingAndCopying) {
     EXPECT_FALSE(fs::exists(Copy(report) / "a.txt"));
 }
 
-// Mended: with a count limit of 1 and a full disk the run gave an empty copy
-// its final name, removed the only good copy and recorded the source time.
-TEST_F(BadInputTest, TheDestinationDiskIsFull) {
+// A file too large for the destination (FAT32 takes nothing of 4 GiB or more;
+// here a per-process limit on the file size gives the same EFBIG) is one entry
+// the destination refuses: it is left out and said so, and the copy is kept,
+// since no copy on that destination could ever hold the file.
+TEST_F(BadInputTest, AFileTooLargeForTheDestinationIsLeftOutAndTheCopyKept) {
 #ifdef _WIN32
-    GTEST_SKIP()
-        << "Windows has no per-process write limit to make a disk full; the injected faults cover it";
+    GTEST_SKIP() << "Windows has no per-process file size limit; the injected faults cover it";
 #else
     WriteFileBytes(dir / "src/big.bin", std::string(std::size_t{4} * 1024 * 1024, 'b'));
     WriteFileBytes(dir / "src/small.txt", "small");
     fs::create_directories(dir / "dst/KobexA20240101120000");
-    WriteFileBytes(dir / "dst/KobexA20240101120000/a.txt", "good");
+    WriteFileBytes(dir / "dst/KobexA20240101120000/small.txt", "older");
     SetCountLimit("KobexProf A", 1);
-    const TreeState before = StateOutsideCopies();
     // Files may grow to 1 MiB: the settings file and the log fit, big.bin does not.
     const int result = RunInChild({.maxFileSize = std::uint64_t{1024} * 1024}, [&] {
         settings::ProfileStore childStore(SettingsFile());
         RunLog childLog(LogFile());
         BackupEngine childEngine(childStore, childLog, clock);
-        return static_cast<int>(childEngine.RunBackup(context, CourseOf('A')).result);
+        const RunReport report = childEngine.RunBackup(context, CourseOf('A'));
+        return report.refusedEntries == 1 ? static_cast<int>(report.result) : 100;
     });
-    EXPECT_EQ(result, static_cast<int>(RunResult::CopyIncomplete));
-    EXPECT_EQ(StateOutsideCopies(), before);
+    EXPECT_EQ(result, static_cast<int>(RunResult::CompletedWithFailures)) << LogText();
     EXPECT_THAT(LogText(), HasSubstr("KobexProf A: コピー先への書き込みに失敗しました: " +
                                      dir.Utf8("dst/KobexA20240305070809.partial/big.bin")));
-    // The only good copy is kept, no unfinished copy is left, no time recorded.
-    EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20240101120000"));
-    EXPECT_EQ(ReadFileBytes(dir / "dst/KobexA20240101120000/a.txt"), "good");
+    EXPECT_THAT(LogText(), HasSubstr("バックアップ先がこの名前またはこの大きさのファイルを扱えない"));
+    EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20240305070809"));
+    EXPECT_EQ(ReadFileBytes(dir / "dst/KobexA20240305070809/small.txt"), "small");
+    EXPECT_FALSE(fs::exists(dir / "dst/KobexA20240305070809/big.bin"));
     store = std::make_unique<settings::ProfileStore>(SettingsFile());
-    EXPECT_FALSE(HasRecordedTime());
+    EXPECT_TRUE(HasRecordedTime());
 #endif
 }
 

@@ -1,4 +1,5 @@
-// The tree copy on its own: what lands where, and one event per entry.
+// The tree copy on its own (planned, then carried out into a folder): what
+// lands where, and events handed on per entry.
 
 #include "backup/copy_tree.h"
 
@@ -9,8 +10,12 @@
 #include <filesystem>
 #include <string>
 
+#include "backup/run_pacer.h"
+#include "backup/run_plan.h"
 #include "backup_fixture.h"
+#include "platform/file_faults.h"
 #include "platform/file_ops.h"
+#include "platform/open_folder.h"
 #include "platform/path_text.h"
 
 #ifndef _WIN32
@@ -32,7 +37,17 @@ protected:
     }
 
     void Copy(EventPump* pump = nullptr) {
-        CopyTree(dir.Utf8("src"), dir.Utf8("out"), SourceScope(), pump, tally);
+        SourcePlan source;
+        source.copyFolder = true;
+        source.folder = dir.Utf8("src");
+        source.folderInfo = platform::InspectFollowingLinks(source.folder).value();
+        RunContext context;
+        context.pump = pump;
+        RunPacer pacer(context, 'A', tally);
+        const RunPlan plan = PlanRun(source, dir.Utf8("elsewhere"), EarlierCopy{}, pacer, tally);
+        const auto out = platform::OpenFolder::Open(dir.Utf8("out"));
+        ASSERT_TRUE(out.ok());
+        CopyPlanned(plan, out.value(), EarlierCopy{}, false, pacer, tally);
     }
 
     TempDir dir;
@@ -68,18 +83,27 @@ TEST_F(CopyTreeTest, CopiesContentsWithEmptyFoldersAtEveryDepthAndHiddenFiles) {
     EXPECT_EQ(tally.failures(), 0);
 }
 
-TEST_F(CopyTreeTest, ExistingTargetsAreReplacedAndOthersKept) {
+// In a fresh copy folder a name that is taken can only be another that differs
+// only in case: nothing is replaced or merged, the entry is left out and the
+// copy goes on.
+TEST_F(CopyTreeTest, ATakenNameIsNeverReplacedAndTheCopyGoesOn) {
     WriteFileBytes(dir / "src/same.txt", "new");
-    fs::create_directories(dir / "out/sub");
     fs::create_directories(dir / "src/sub");
+    WriteFileBytes(dir / "src/sub/inner.txt", "inner");
+    WriteFileBytes(dir / "src/z.txt", "z");
     WriteFileBytes(dir / "out/same.txt", "old and longer");
-    WriteFileBytes(dir / "out/sub/other.txt", "other");
+    WriteFileBytes(dir / "out/sub", "a file where the folder should go");
     Copy();
-    EXPECT_EQ(ReadFileBytes(dir / "out/same.txt"), "new");
-    EXPECT_EQ(ReadFileBytes(dir / "out/sub/other.txt"), "other");
+    EXPECT_EQ(ReadFileBytes(dir / "out/same.txt"), "old and longer");
+    EXPECT_EQ(ReadFileBytes(dir / "out/sub"), "a file where the folder should go");
+    EXPECT_EQ(ReadFileBytes(dir / "out/z.txt"), "z");
+    EXPECT_FALSE(tally.destinationFailed());
+    EXPECT_EQ(tally.refused(), 2);
+    EXPECT_EQ(tally.failures(), 2);
+    EXPECT_THAT(ReadFileBytes(dir / "copy.log"), HasSubstr(dir.Utf8("out/same.txt")));
 }
 
-TEST_F(CopyTreeTest, HandsOnOneEventPerEntryDotsIncluded) {
+TEST_F(CopyTreeTest, HandsOnOneEventPerEntryWhenPlanningAndWhenCopying) {
     // src: . .. f1 f2 sub      sub: . .. f3 empty      empty: . ..
     WriteFileBytes(dir / "src/f1", "1");
     WriteFileBytes(dir / "src/f2", "2");
@@ -87,7 +111,8 @@ TEST_F(CopyTreeTest, HandsOnOneEventPerEntryDotsIncluded) {
     WriteFileBytes(dir / "src/sub/f3", "3");
     FakeEventPump pump;
     Copy(&pump);
-    EXPECT_EQ(pump.calls(), 5 + 4 + 2);
+    // The plan lists every entry (the dots too), the copy makes every other one.
+    EXPECT_EQ(pump.calls(), (5 + 4 + 2) + (3 + 2));
 }
 
 TEST_F(CopyTreeTest, EachSubtreeIsDoneBeforeTheNextOneStarts) {
@@ -106,35 +131,46 @@ TEST_F(CopyTreeTest, EachSubtreeIsDoneBeforeTheNextOneStarts) {
         mostHalfDone = std::max(mostHalfDone, halfDone);
     });
     Copy(&pump);
-    EXPECT_EQ(pump.calls(), 5 + 3 * (3 + 3));
+    EXPECT_EQ(pump.calls(), (5 + 3 * (3 + 3)) + (3 + 3 * 2));
     EXPECT_EQ(tally.filesCopied(), 3);
     EXPECT_EQ(mostHalfDone, 1);
 }
 
-// A subfolder that cannot be created is a failure of the destination: the
-// copy cannot be complete, so it stops there.
+// A subfolder that cannot be created for a reason of the whole destination (an
+// I/O error here) stops the copy: it cannot be complete.
 TEST_F(CopyTreeTest, AFolderWhoseTargetCannotBeCreatedStopsTheCopy) {
     fs::create_directories(dir / "src/blocked");
     WriteFileBytes(dir / "src/blocked/inside.txt", "x");
-    WriteFileBytes(dir / "out/blocked", "a file where the folder should go");
-    Copy();
+    FaultTable faults({{platform::FileStep::CreateFolder, "blocked", os_code::kIoError}});
+    {
+        const platform::ScopedFaultInjector injected(faults);
+        Copy();
+    }
     EXPECT_EQ(tally.failures(), 1);
     EXPECT_TRUE(tally.destinationFailed());
-    EXPECT_EQ(ReadFileBytes(dir / "out/blocked"), "a file where the folder should go");
+    EXPECT_FALSE(fs::exists(dir / "out/blocked"));
     EXPECT_THAT(ReadFileBytes(dir / "copy.log"),
                 HasSubstr("KobexProf A: フォルダーの作成に失敗しました: " + dir.Utf8("out/blocked")));
 }
 
-TEST_F(CopyTreeTest, KeepsTheNewestLastWriteTimeOfEverythingCopied) {
+// An entry is dated by the later of its last write and its last change, which
+// no one can set back: the newest such date of the source is kept.
+TEST_F(CopyTreeTest, KeepsTheNewestDateOfEverythingCopied) {
     fs::create_directories(dir / "src/sub");
     WriteFileBytes(dir / "src/a", "a");
     WriteFileBytes(dir / "src/sub/b", "b");
     SetLastWrite(dir / "src/a", 1600000000);
     SetLastWrite(dir / "src/sub/b", 1600000500);
     SetLastWrite(dir / "src/sub", 1600000100);
+    platform::TimeValue newest = 0;
+    for (const char* entry : {"src", "src/a", "src/sub", "src/sub/b"}) {
+        const auto info = platform::InspectEntry(dir.Utf8(entry));
+        newest = std::max({newest, info.value().lastWrite, info.value().lastChange});
+    }
     Copy();
     ASSERT_TRUE(tally.newest().has_value());
-    EXPECT_EQ(*tally.newest(), 1600000500);
+    EXPECT_EQ(*tally.newest(), newest);
+    EXPECT_GT(*tally.newest(), 1600000500);
 }
 
 TEST_F(CopyTreeTest, LinksAreRecreatedNeverFollowed) {
@@ -153,7 +189,7 @@ TEST_F(CopyTreeTest, LinksAreRecreatedNeverFollowed) {
     Copy(&pump);
     EXPECT_EQ(tally.failures(), 0);
     EXPECT_EQ(tally.filesCopied(), 5);
-    EXPECT_EQ(pump.calls(), 7);  // nothing behind a link was listed
+    EXPECT_EQ(pump.calls(), 7 + 5);  // nothing behind a link was listed
     for (const char* link : {"folderlink", "filelink", "loop", "up"}) {
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "out" / link))) << link;
         EXPECT_EQ(fs::read_symlink(dir / "out" / link), fs::read_symlink(dir / "src" / link));

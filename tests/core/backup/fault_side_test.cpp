@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "backup_fixture.h"
@@ -86,7 +87,6 @@ using os_code::kAccessDenied;
 using os_code::kDiskFull;
 using os_code::kFileNotFound;
 using os_code::kLocked;
-using os_code::kPathNotFound;
 using os_code::kQuotaFull;
 using os_code::kReadOnlyVolume;
 
@@ -100,11 +100,18 @@ INSTANTIATE_TEST_SUITE_P(
                   RunResult::CopyIncomplete},
         FaultCase{"SubfolderRefused", FileStep::CreateFolder, ".partial/sub", kAccessDenied,
                   RunResult::CopyIncomplete},
-        FaultCase{"CopyFolderVanished", FileStep::WriteTarget, "z.txt", kPathNotFound,
-                  RunResult::CopyIncomplete},
+        FaultCase{"IoError", FileStep::WriteTarget, "z.txt", os_code::kIoError, RunResult::CopyIncomplete},
         FaultCase{"WriteRefused", FileStep::WriteTarget, "z.txt", kAccessDenied, RunResult::CopyIncomplete},
         // Nothing at all could be copied from a source that was found.
         FaultCase{"NothingReadable", FileStep::ReadSource, ".txt", kAccessDenied, RunResult::CopyIncomplete},
+        // The destination refuses one entry (a file too large for it, a name it
+        // cannot hold): it is left out, the copy is kept.
+        FaultCase{"FileTooLarge", FileStep::WriteTarget, "sub/b.txt", os_code::kFileTooLarge,
+                  RunResult::CompletedWithFailures},
+        FaultCase{"NameRefused", FileStep::WriteTarget, "a.txt", os_code::kInvalidName,
+                  RunResult::CompletedWithFailures},
+        FaultCase{"FolderNameRefused", FileStep::CreateFolder, ".partial/sub", os_code::kInvalidName,
+                  RunResult::CompletedWithFailures},
         // Single source files fail: the copy is as good as it can be.
         FaultCase{"SourceFileUnreadable", FileStep::ReadSource, "src/a.txt", kAccessDenied,
                   RunResult::CompletedWithFailures},
@@ -115,6 +122,32 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"SourceFolderUnreadable", FileStep::ListFolder, "src/sub", kAccessDenied,
                   RunResult::CompletedWithFailures}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// The copy folder removed during the copy (by a cleaning tool, say): some
+// volumes report a refused name as "not found" too, but the folder is gone.
+TEST_F(FaultSideTest, ACopyFolderThatVanishesLeavesTheCopyIncomplete) {
+    FaultTable faults({});
+    bool removed = false;
+    faults.Watch([&](FileStep step, std::string_view path) {
+        if (step == FileStep::WriteTarget && path.ends_with("z.txt") && !removed) {
+            std::error_code ec;
+            fs::remove_all(dir / "dst" / (std::string(kNewCopy) + ".partial"), ec);
+            removed = !fs::exists(dir / "dst" / (std::string(kNewCopy) + ".partial"));
+        }
+    });
+    RunReport report;
+    {
+        const platform::ScopedFaultInjector injected(faults);
+        report = Run();
+    }
+    if (!removed) {
+        GTEST_SKIP() << "this system keeps a folder that the program holds open";
+    }
+    EXPECT_EQ(report.result, RunResult::CopyIncomplete) << LogText();
+    EXPECT_THAT(CopyFolders("dst"), ElementsAre(kGoodCopy));
+    EXPECT_EQ(ReadFileBytes(dir / "dst" / kGoodCopy / "a.txt"), "good");
+    EXPECT_FALSE(HasRecordedTime());
+}
 
 TEST_F(FaultSideTest, ADestinationFailureStopsTheCopyAndTheNextRunMakesAFullCopy) {
     FaultTable faults({{FileStep::WriteTarget, "a.txt", kDiskFull}});

@@ -36,12 +36,17 @@ TEST_F(MendedFaultTest, TheCopyIsMadeUnderAPartialNameAndRenamedWhenDone) {
     FakeEventPump pump;
     context.pump = &pump;
     bool sawPartialOnly = true;
+    bool sawPartial = false;
     pump.OnEvent([&](int) {
-        sawPartialOnly &= CopyFolders("dst") == std::vector<std::string>{"KobexA20240305070809.partial"};
+        const std::vector<std::string> folders = CopyFolders("dst");
+        sawPartialOnly &=
+            folders.empty() || folders == std::vector<std::string>{"KobexA20240305070809.partial"};
+        sawPartial |= !folders.empty();
     });
     ASSERT_EQ(Run().result, RunResult::Completed);
     EXPECT_GT(pump.calls(), 0);
     EXPECT_TRUE(sawPartialOnly);
+    EXPECT_TRUE(sawPartial);
     EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20240305070809"));
 }
 

@@ -88,14 +88,18 @@ TEST_F(NestedRunTest, ANestedRunOfAnotherCourseMayItselfHandOnEvents) {
 
 TEST_F(NestedRunTest, ANestedRunWithTheSameDestinationLeavesTheOuterPartialCopyAlone) {
     SetCountLimit("KobexProf B", 1);
-    pump.OnEvent([&](int call) {
-        if (call == 3) {
+    bool ran = false;
+    pump.OnEvent([&](int) {
+        // Once the outer copy is being written (it is planned first).
+        if (!ran && fs::is_directory(dir / "dst/KobexA20240305070809.partial")) {
+            ran = true;
             context.now = Tick(7, 10, 0);
             EXPECT_EQ(engine->RunBackup(context, CourseOf('B')).result, RunResult::Completed);
             EXPECT_TRUE(fs::is_directory(dir / "dst/KobexA20240305070809.partial"));
         }
     });
     EXPECT_EQ(Run().result, RunResult::Completed);
+    EXPECT_TRUE(ran);
     EXPECT_THAT(CopyFolders("dst", 'A'), ElementsAre("KobexA20240305070809"));
 }
 

@@ -262,12 +262,13 @@ protected:
 TEST_P(FitTest, ACopyThatCannotFitStartsNoRunAndLosesNothing) {
     ASSERT_TRUE(store->SetInt("KobexProf A", settings::key::kDiskWarning, GetParam()));
     ASSERT_EQ(Run().result, RunResult::Completed);
-    fs::create_directories(dir / "dst/KobexA20240305071000.partial");
     if (!AddFileLargerThanFreeSpace(dir / "src/huge.bin")) {
         GTEST_SKIP() << "this file system takes no file larger than its free space";
     }
     SetCountLimit("KobexProf A", 1);
     const TreeState before = Snapshot(dir / "dst");
+    // The course's own leftover of a run cut short goes before the check.
+    fs::create_directories(dir / "dst/KobexA20240305071000.partial");
     const bool recordedBefore = HasRecordedTime();
     // Should the run go ahead after all, it must not fill the disk.
     FaultTable neverWritten({{platform::FileStep::WriteTarget, "huge.bin", os_code::kDiskFull}});
@@ -377,6 +378,8 @@ TEST_F(CapacityTest, TheNewestCopyStaysWhenItAloneIsOverTheLimit) {
     fs::create_directories(dir / "dst" / CopyName(1));
     WriteFileBytes(dir / "src/huge.bin", "");
     fs::resize_file(dir / "src/huge.bin", 1536 * kMiB);
+    // Last written well before that copy began: it holds the same contents.
+    SetLastWrite(dir / "src/huge.bin", Tick(12, 0, 0, 1) - 86400);
     fs::create_hard_link(dir / "src/huge.bin", dir / "dst" / CopyName(1) / "huge.bin");
     ASSERT_TRUE(store->SetInt("KobexProf A", settings::key::kCapacityLimitOn, 1));
     ASSERT_TRUE(store->SetString("KobexProf A", settings::key::kCapacityLimit, "1"));
@@ -395,12 +398,64 @@ TEST_F(CapacityTest, ALimitThatIsNoNumberRemovesNothing) {
     WriteFileBytes(dir / "dst" / CopyName(1) / "x", "");
     fs::resize_file(dir / "dst" / CopyName(1) / "x", 2048 * kMiB);
     ASSERT_TRUE(store->SetInt("KobexProf A", settings::key::kCapacityLimitOn, 1));
+    std::size_t copies = 1;
     for (const char* text : {"", "0", "-3", "1.5", "ギガ"}) {
         ASSERT_TRUE(store->SetString("KobexProf A", settings::key::kCapacityLimit, text));
         SetForceFlag(0);
         ASSERT_EQ(Run().result, RunResult::Completed) << text;
-        EXPECT_THAT(CopyFolders("dst"), ElementsAre(CopyName(1), kFirst)) << text;
+        // Each run adds a copy (under the next free name) and removes none.
+        EXPECT_EQ(CopyFolders("dst").size(), ++copies) << text;
+        EXPECT_EQ(CopyFolders("dst").front(), CopyName(1)) << text;
     }
+}
+
+}  // namespace
+}  // namespace harukopier::backup::testing
+
+namespace harukopier::backup::testing {
+namespace {
+
+// A copy never changes once made: what is known of it (its size, what it
+// shares with the copy before it) is kept beside the settings, and the
+// capacity check reads that instead of walking the copy again. Only a copy
+// nothing is known of is walked, with the copy before it.
+TEST_F(CapacityTest, WhatIsKnownOfACopySparesWalkingItAndWeighsTheSame) {
+    const auto sparse = [&](int day, const char* name, std::uint64_t mib) {
+        fs::create_directories(dir / "dst" / CopyName(day));
+        WriteFileBytes(dir / "dst" / CopyName(day) / name, "");
+        fs::resize_file(dir / "dst" / CopyName(day) / name, mib * kMiB);
+    };
+    sparse(1, "x", 600);
+    sparse(2, "y", 300);
+    ASSERT_TRUE(store->SetInt("KobexProf A", settings::key::kCapacityLimitOn, 1));
+    ASSERT_TRUE(store->SetString("KobexProf A", settings::key::kCapacityLimit, "1"));
+    ASSERT_EQ(Run().result, RunResult::Completed);  // 0.9 GiB: nothing goes
+    EXPECT_EQ(CopyFolders("dst").size(), 3U);
+
+    // A copy made meanwhile by other means, of which nothing is known.
+    sparse(3, "z", 300);
+    std::vector<std::string> walked;
+    FaultTable watch({});
+    watch.Watch([&](platform::FileStep step, std::string_view path) {
+        for (int day : {1, 2, 3}) {
+            // Listings for weighing, not those of a copy on its way out.
+            if (step == platform::FileStep::ListFolder &&
+                path.find(CopyName(day)) != std::string_view::npos &&
+                path.find(".removing") == std::string_view::npos) {
+                walked.push_back(CopyName(day));
+            }
+        }
+    });
+    RunReport report;
+    {
+        platform::ScopedFaultInjector injected(watch);
+        report = SecondRun();
+    }
+    ASSERT_EQ(report.result, RunResult::Completed) << LogText();
+    // 1.2 GiB: the oldest copy goes, weighed by what is known of it.
+    EXPECT_THAT(CopyFolders("dst"), ElementsAre(CopyName(2), CopyName(3), kFirst, kSecond));
+    EXPECT_EQ(std::count(walked.begin(), walked.end(), CopyName(1)), 0);
+    EXPECT_GT(std::count(walked.begin(), walked.end(), CopyName(3)), 0);
 }
 
 }  // namespace

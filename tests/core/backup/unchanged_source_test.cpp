@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "backup/course_state.h"
 #include "backup_fixture.h"
 #include "child_process.h"
+#include "platform/file_ops.h"
 #include "platform/path_text.h"
 #include "settings/keys.h"
 
@@ -40,7 +42,10 @@ protected:
     }
 
     // A run at the moment `at`: the program's clock and the tick time both.
-    RunReport RunAt(platform::TimeValue at) {
+    RunReport RunAt(platform::TimeValue at, int forceFlag = -1) {
+        if (forceFlag >= 0) {
+            SetForceFlag(forceFlag);
+        }
         clock.Set(at);
         context.now = at;
         return Run();
@@ -52,8 +57,17 @@ protected:
     }
 
     fs::path CopyOf(const RunReport& report) const { return platform::PathFromUtf8(report.copyFolder); }
+    static std::string CopyFolderNameAt(platform::TimeValue at) {
+        return "KobexA" + platform::FormatLocal(at, "%Y%m%d%H%M%S");
+    }
+
+    // The entries the course keeps to try again, one per line.
     std::string Unreadable() const {
-        return store->GetString("KobexProf A", settings::key::kUnreadable, "<absent>");
+        std::string list;
+        for (const auto& path : ReadCourseState(CourseStateFile(SettingsFile(), 'A')).unreadable) {
+            list += (list.empty() ? "" : "\n") + path;
+        }
+        return list;
     }
 
     const platform::TimeValue start;
@@ -68,6 +82,9 @@ TEST_F(UnchangedSourceTest, AnEditDuringTheCopyIsBackedUpByTheNextScheduledRun) 
     pump.OnEvent([&](int) {
         if (!edited.empty()) {
             return;
+        }
+        if (CopyFolders("dst").empty()) {
+            return;  // still planning
         }
         const std::string copyFolder = CopyFolders("dst").front();
         const bool aCopied = fs::exists(dir / "dst" / copyFolder / "a.txt");
@@ -305,9 +322,6 @@ protected:
         return report;
 #endif
     }
-    static std::string CopyFolderNameAt(platform::TimeValue at) {
-        return "KobexA" + platform::FormatLocal(at, "%Y%m%d%H%M%S");
-    }
 
     bool m_locked = false;
 #ifdef _WIN32
@@ -345,6 +359,138 @@ TEST_F(UnreadableFileTest, AFileThatVanishedStopsCounting) {
     context.now = start + 60;
     SetForceFlag(1);
     EXPECT_EQ(Run().result, RunResult::Unchanged);
+}
+
+}  // namespace
+}  // namespace harukopier::backup::testing
+
+namespace harukopier::backup::testing {
+namespace {
+
+// ---- what counts as a change: change times, the course's own source and destination ----
+
+// Change times follow the machine's clock, which nobody sets: here the
+// program's clock is the machine's (elsewhere it stands two days ahead).
+class ChangeTimeTest : public UnchangedSourceTest {
+protected:
+    ChangeTimeTest() : now(MachineNow()) {
+        for (const char* file : {"src/a.txt", "src/b.txt", "src/sub/c.txt"}) {
+            SetLastWrite(dir / file, now - 1000);
+        }
+    }
+    // A scheduled run `seconds` after the fixture was made.
+    RunReport ScheduledAfter(platform::TimeValue seconds) { return RunAt(now + seconds, 1); }
+
+    const platform::TimeValue now;
+};
+
+// A file replaced in place by an older version (an unzip, "cp -p", a restore,
+// a file server whose clock runs behind): every last-write time stays before
+// the recorded time, and so does its folder's. Its change time shows it.
+TEST_F(ChangeTimeTest, AFileReplacedByAnOlderVersionIsBackedUp) {
+    ASSERT_EQ(RunAt(now + 1, 0).result, RunResult::Completed);
+    EXPECT_EQ(ScheduledAfter(60).result, RunResult::Unchanged);
+    const platform::TimeValue folderTime = platform::InspectEntry(dir.Utf8("src/sub")).value().lastWrite;
+    NextSecond();
+    WriteFileBytes(dir / "src/sub/c.txt", "the older version");
+    SetLastWrite(dir / "src/sub/c.txt", now - 86400);
+    SetLastWrite(dir / "src/sub", folderTime);
+    const RunReport next = ScheduledAfter(120);
+    ASSERT_EQ(next.result, RunResult::Completed) << LogText();
+    EXPECT_EQ(ReadFileBytes(CopyOf(next) / "sub/c.txt"), "the older version");
+    EXPECT_EQ(ScheduledAfter(180).result, RunResult::Unchanged);
+}
+
+#ifndef _WIN32
+// Rights are part of what a copy keeps: a change of them alone is a change.
+TEST_F(ChangeTimeTest, AChangeOfRightsAloneIsBackedUp) {
+    ASSERT_EQ(RunAt(now + 1, 0).result, RunResult::Completed);
+    EXPECT_EQ(ScheduledAfter(60).result, RunResult::Unchanged);
+    NextSecond();
+    fs::permissions(dir / "src/a.txt", fs::perms::owner_read);
+    const RunReport next = ScheduledAfter(120);
+    ASSERT_EQ(next.result, RunResult::Completed) << LogText();
+    EXPECT_EQ(fs::status(CopyOf(next) / "a.txt").permissions(), fs::perms::owner_read);
+    EXPECT_EQ(ScheduledAfter(180).result, RunResult::Unchanged);
+}
+#endif
+
+// The recorded time belongs to the source and destination it was taken from:
+// a course given another source (whose files are all older than that time) or
+// another destination is backed up at its next scheduled run, whether it was
+// changed in the dialog or by hand in the settings file.
+TEST_F(UnchangedSourceTest, ACourseGivenAnotherSourceOrDestinationIsBackedUp) {
+    fs::create_directories(dir / "other");
+    WriteFileBytes(dir / "other/old.txt", "old but never backed up");
+    SetLastWrite(dir / "other/old.txt", start - 5000);
+    SetLastWrite(dir / "other", start - 5000);
+    fs::create_directories(dir / "stick");
+    ASSERT_EQ(RunAt(start).result, RunResult::Completed);
+    ASSERT_EQ(ScheduledAt(start + 60), RunResult::Unchanged);
+
+    SetFolderCourse("KobexProf A", dir.Utf8("other"), DestinationValue("dst"));
+    const RunReport moved = RunAt(start + 120);
+    ASSERT_EQ(moved.result, RunResult::Completed) << LogText();
+    EXPECT_EQ(ReadFileBytes(CopyOf(moved) / "old.txt"), "old but never backed up");
+    EXPECT_EQ(ScheduledAt(start + 180), RunResult::Unchanged);
+
+    SetFolderCourse("KobexProf A", dir.Utf8("other"), DestinationValue("stick"));
+    SetForceFlag(1);
+    const RunReport newDrive = RunAt(start + 240);
+    ASSERT_EQ(newDrive.result, RunResult::Completed) << LogText();
+    EXPECT_EQ(ReadFileBytes(dir / "stick" / CopyFolderNameAt(start + 240) / "old.txt"),
+              "old but never backed up");
+    EXPECT_EQ(ScheduledAt(start + 300), RunResult::Unchanged);
+}
+
+// A time recorded by an earlier version of the program names no source: the
+// next scheduled run copies once, then the time belongs to what it copied.
+TEST_F(UnchangedSourceTest, ATimeThatNamesNoSourceCostsOneCopy) {
+    ASSERT_EQ(RunAt(start).result, RunResult::Completed);
+    ASSERT_TRUE(store->SetString("KobexProf A", settings::key::kSourceDigest, "").ok());
+    EXPECT_EQ(ScheduledAt(start + 60), RunResult::Completed);
+    EXPECT_EQ(ScheduledAt(start + 120), RunResult::Unchanged);
+}
+
+// A destination that holds no complete copy of the course (the copies were
+// deleted, another drive is mounted there) is never taken for backed up.
+TEST_F(UnchangedSourceTest, ADestinationWithoutACopyOfTheCourseIsNeverUnchanged) {
+    const RunReport first = RunAt(start);
+    ASSERT_EQ(first.result, RunResult::Completed);
+    fs::remove_all(CopyOf(first));
+    fs::create_directories(dir / "dst/KobexA20240101000000.partial");  // no complete copy
+    const RunReport next = RunAt(start + 60, 1);
+    ASSERT_EQ(next.result, RunResult::Completed) << LogText();
+    EXPECT_EQ(ReadFileBytes(CopyOf(next) / "sub/c.txt"), "src/sub/c.txt");
+    EXPECT_EQ(ScheduledAt(start + 120), RunResult::Unchanged);
+}
+
+// A file last written within the time stamp's step of the moment the earlier
+// copy began (or later) may have been rewritten after that copy read it with
+// the same size and time: it is copied, never shared. Older files are shared.
+TEST_F(UnchangedSourceTest, FilesWrittenAroundTheEarlierCopysStartAreCopiedNeverShared) {
+    SetLastWrite(dir / "src/a.txt", start - 1);  // within two seconds of the first run
+    SetLastWrite(dir / "src/b.txt", start + 3);  // during it (or dated ahead)
+    const RunReport first = RunAt(start);
+    ASSERT_EQ(first.result, RunResult::Completed);
+    // Rewritten after the first run read it, same size, same time.
+    const auto sameSize = [&](const char* file, const char* text) {
+        const platform::TimeValue time = platform::InspectEntry(dir.Utf8(file)).value().lastWrite;
+        WriteFileBytes(dir / file, text);
+        SetLastWrite(dir / file, time);
+    };
+    sameSize("src/a.txt", "SRC/A.TXT");
+    sameSize("src/b.txt", "SRC/B.TXT");
+    const RunReport second = RunAt(start + 60, 0);
+    ASSERT_EQ(second.result, RunResult::Completed);
+    EXPECT_EQ(ReadFileBytes(CopyOf(second) / "a.txt"), "SRC/A.TXT");
+    EXPECT_EQ(ReadFileBytes(CopyOf(second) / "b.txt"), "SRC/B.TXT");
+    EXPECT_EQ(ReadFileBytes(CopyOf(first) / "a.txt"), "src/a.txt");
+    // Written long before the first run: shared with it.
+    EXPECT_EQ(platform::InspectFile(Utf8(CopyOf(second) / "sub/c.txt")).value().identity,
+              platform::InspectFile(Utf8(CopyOf(first) / "sub/c.txt")).value().identity);
+    EXPECT_NE(platform::InspectFile(Utf8(CopyOf(second) / "a.txt")).value().identity,
+              platform::InspectFile(Utf8(CopyOf(first) / "a.txt")).value().identity);
 }
 
 }  // namespace

@@ -195,5 +195,26 @@ TEST_F(CourseDialogMended, RootDestinationKeepsASingleSeparator) {
     EXPECT_EQ(m_dialog->dest().back(), platform::kPathSeparator);
 }
 
+// Older behaviour: a stored path that was not text in the file's encoding showed
+// as empty, and saving the course without touching it wrote it as empty,
+// destroying the course's source and destination.
+TEST_F(CourseDialogMended, PathsThatDoNotDecodeSurviveASaveByteForByte) {
+    // Shift-JIS paths, each ending in a lead byte without its second byte.
+    const std::string source = "page1_edi_moto=C:\\\x83\x66\x81\x5b\x83\x5e\\\x83";
+    const std::string dest = "page1_edi_saki=D:\\\x83\x6f\x83\x62\x83\x4e\\\x95";
+    WriteFileBytes(SettingsFile(),
+                   "[KobexProf A]\r\npage1_radi_file=0\r\npage1_radi_folder=1\r\npage1_che_onaji=0\r\n" +
+                       source + "\r\n" + dest + "\r\n");
+    Open();
+    EXPECT_EQ(m_view.Text(id::kSourceList), "C:\\データ\\\uFFFD") << "what decodes is shown";
+    EXPECT_EQ(m_view.Text(id::kDestField), "D:\\バック\\\uFFFD");
+    SaveWithYes();
+    ASSERT_EQ(m_view.endResult, ui::kIdOk);
+
+    const std::string saved = ReadFileBytes(SettingsFile());
+    EXPECT_NE(saved.find("\r\n" + source + "\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\r\n" + dest + "\r\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace harukopier::testing

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -273,6 +274,61 @@ TEST_F(CourseDialogSave, ActiveCourseWithItsSourceKindSwitchedIsStoredEmpty) {
     EXPECT_EQ(StoredText(key::kSourceIsFolder), "1");
     EXPECT_EQ(StoredText(key::kSource), "");
     EXPECT_EQ(StoredText(key::kDestination), "");
+}
+
+// An active course that cannot back up as it is saved: one warning box after
+// the save says what is missing; the course is saved all the same.
+TEST_F(CourseDialogSave, AnActiveCourseThatCannotRunIsSavedWithOneWarning) {
+    const std::string source = m_dir.Utf8("data");
+    const std::string present = WithSeparator(m_dir.Utf8("backup"));
+    const std::string absent = WithSeparator(m_dir.Utf8("unplugged"));
+    std::filesystem::create_directories(m_dir / "data");
+    std::filesystem::create_directories(m_dir / "backup");
+    testing::WriteFileBytes(m_dir / "a-file", "not a folder");
+    struct Case {
+        const char* name;
+        int action;
+        std::string source;
+        std::string dest;
+        std::vector<std::string> says;  // empty: no warning
+    };
+    const std::string noSource = "出力元が指定されていません";
+    const std::string noDest = "出力先フォルダが指定されていません";
+    const Case cases[] = {
+        {"everything there", 1, source, present, {}},
+        {"inactive, destination missing", 0, source, absent, {}},
+        {"destination missing", 1, source, absent, {"「" + absent + "」", "見つかりません"}},
+        {"destination is a file", 1, source, WithSeparator(m_dir.Utf8("a-file")), {"見つかりません"}},
+        {"no source", 1, "", present, {noSource}},
+        {"neither source nor destination", 1, "", "", {noSource, noDest}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_view = FakeCourseDialogView();
+        StoreInt(key::kAction, c.action);
+        StoreInt(key::kAtStartup, 1);
+        StoreInt(key::kSourceIsFolder, 1);
+        StoreInt(key::kSourceIsFiles, 0);
+        StoreInt(key::kSameAsSource, 0);
+        StoreText(key::kSource, c.source);
+        StoreText(key::kDestination, c.dest);
+        Open();
+        SaveWithYes();
+        ASSERT_EQ(m_view.messages.size(), c.says.empty() ? 1U : 2U);
+        EXPECT_EQ(m_view.endResult, ui::kIdOk) << "saved and closed all the same";
+        EXPECT_EQ(StoredText(key::kAction), std::to_string(c.action));
+        EXPECT_EQ(StoredText(key::kDestination), c.dest);
+        if (c.says.empty()) {
+            continue;
+        }
+        const ui::MessageBoxRequest& warning = m_view.messages[1];
+        EXPECT_EQ(warning.buttons, ui::BoxButtons::Ok);
+        EXPECT_EQ(warning.icon, ui::BoxIcon::Warning);
+        EXPECT_NE(warning.text.find("設定は保存しました"), std::string::npos) << warning.text;
+        for (const std::string& part : c.says) {
+            EXPECT_NE(warning.text.find(part), std::string::npos) << part << " in " << warning.text;
+        }
+    }
 }
 
 TEST_F(CourseDialogSave, OtherSectionsRecordedTimesAndForceFlagStayUntouched) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/file_ops.h"
 #include "platform/path_text.h"
 #include "settings/keys.h"
 
@@ -53,9 +54,12 @@ fs::path BackupWorld::Destination(const settings::Course& course) const {
 void BackupWorld::MakeFolderCourse(const settings::Course& course, int files) {
     const std::string source = std::string("src") + course.letter;
     fs::create_directories(dir / source);
+    // Written long before any run: a copy may share them with the copy before it.
+    constexpr platform::TimeValue kLongAgo = 946684800;  // 2000-01-01
     for (int i = 0; i < files; ++i) {
-        WriteFileBytes(dir / (source + "/file" + std::to_string(i) + ".txt"),
-                       "contents " + std::to_string(i));
+        const fs::path file = dir / (source + "/file" + std::to_string(i) + ".txt");
+        WriteFileBytes(file, "contents " + std::to_string(i));
+        ASSERT_TRUE(platform::SetLastWriteTime(platform::Utf8FromPath(file), kLongAgo).ok());
     }
     fs::create_directories(Destination(course));
     namespace key = settings::key;

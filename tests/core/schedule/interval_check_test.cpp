@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/schedule/backup_world.h"
+#include "fakes/fake_clock.h"
 #include "fakes/test_support.h"
 #include "schedule/interval_check.h"
 #include "settings/keys.h"
@@ -25,9 +26,11 @@ class IntervalCheckTest : public ::testing::Test {
 protected:
     void SetUp() override { world.MakeFolderCourse(course); }
 
+    // The run takes no time on the test's clock: it ends at the tick time.
     Outcome Tick(TimeValue now) {
+        clock.Set(now);
         context.now = now;
-        return CheckIntervalSchedule({world.store, world.engine}, context, memory, course);
+        return CheckIntervalSchedule({world.store, world.engine}, clock, context, memory, course);
     }
 
     std::optional<TimeValue> Reference() const {
@@ -38,6 +41,7 @@ protected:
     testing::ScopedTimeZone zone{"JST-9"};
     testing::BackupWorld world;
     const settings::Course& course = testing::CourseOf('C');
+    testing::FakeClock clock;
     backup::RunContext context;
     CourseTickMemory memory;
 };

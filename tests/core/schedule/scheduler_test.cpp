@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/schedule/backup_world.h"
@@ -105,6 +106,54 @@ TEST_F(SchedulerTest, DispatchesTicksByTimerIdentity) {
         SCOPED_TRACE(testing::TimerText(c.id));
         EXPECT_EQ(Letters(scheduler.OnTimer(c.id, context)), c.ran);
     }
+}
+
+// Stands for a long copy that hands no timer tick on: it takes `duration` on
+// the clock, at its first entry.
+class SlowCopyPump final : public backup::EventPump {
+public:
+    SlowCopyPump(testing::FakeClock& clock, TimeValue duration) : m_clock(clock), m_duration(duration) {}
+    void PumpOne() override { m_clock.Advance(std::exchange(m_duration, 0)); }
+
+private:
+    testing::FakeClock& m_clock;
+    TimeValue m_duration;
+};
+
+TEST_F(SchedulerTest, AnIntervalRunLongerThanThePeriodIsNotFollowedAtOnceByAnother) {
+    // Every 15 minutes; the run of 09:00:00 copies for 20 minutes and no tick is
+    // handled meanwhile, so the tick time stays at 09:00:00.
+    const settings::Course& course = CourseOf('C');
+    world.MakeFolderCourse(course, 3);
+    world.Set(course, {{key::kByInterval, "1"}, {key::kIntervalMinutes, "1"}, {key::kIntervalCount, "15"}});
+    world.SetTime(course, settings::kIntervalReferenceKeys, Local(2024, 7, 1, 8, 45, 0));
+    clock.Set(Local(2024, 7, 1, 8, 59, 0));
+    scheduler.ArmActiveCourses();
+    SlowCopyPump slowCopy(clock, 20 * 60);
+    context.pump = &slowCopy;
+
+    auto tick = [&] {
+        context.now = clock.Now();  // as the main window sets the tick time
+        return Letters(scheduler.OnTimer(IntervalTimer('C'), context));
+    };
+    clock.Set(Local(2024, 7, 1, 9, 0, 0));
+    ASSERT_EQ(tick(), "C");
+    ASSERT_EQ(clock.Now(), Local(2024, 7, 1, 9, 20, 0)) << "the copy took 20 minutes";
+    EXPECT_EQ(settings::ToMoment(
+                  settings::ReadTimeFields(world.store, course.section, settings::kIntervalReferenceKeys)),
+              Local(2024, 7, 1, 9, 0, 0))
+        << "the reference time is the tick time";
+
+    // The timer's next ticks, once a minute: the next run comes at the next
+    // multiple of 15 minutes after the end of the long one, and then every 15.
+    std::vector<std::string> runs;
+    for (TimeValue at = Local(2024, 7, 1, 9, 21, 0); at <= Local(2024, 7, 1, 9, 50, 0); at += 60) {
+        clock.Set(at);
+        if (tick() == "C") {
+            runs.push_back(testing::LocalText(at));
+        }
+    }
+    EXPECT_EQ(runs, (std::vector<std::string>{"2024-07-01 09:30:00", "2024-07-01 09:45:00"}));
 }
 
 TEST_F(SchedulerTest, RearmStartsTheDayTimerOneSecondAfterTheIntervalTimer) {

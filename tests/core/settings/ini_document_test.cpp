@@ -81,9 +81,11 @@ TEST(IniDocumentTest, ReadsFollowTheIniSyntax) {
         {"[S]\r\n[\x81]\r\nk=v\r\n", "S", "k", "v"},
         // A value that is not text in the file's encoding reads as absent.
         {"[S]\r\nk=C:\\\x83", "S", "k", std::nullopt},
-        // UTF-8 with the byte-order mark.
+        // UTF-8 with the byte-order mark, and without it when every byte is UTF-8.
         {Cat({kBom, "[S]\r\nk=zoé 🎉\r\n"}), "S", "k", "zoé 🎉"},
         {Cat({kBom, "[S]\r\nk=\x95\x5c\r\n"}), "S", "k", std::nullopt},
+        {"[表]\r\nソ=C:\\能\\\r\n", "表", "ソ", "C:\\能\\"},
+        {"[S]\r\nk=zoé\r\nj=\x83\x41\r\n", "S", "j", "ア"},  // not all UTF-8: Shift-JIS
     };
     for (const auto& c : cases) {
         const auto doc = IniDocument::Parse(c.file);
@@ -92,6 +94,64 @@ TEST(IniDocumentTest, ReadsFollowTheIniSyntax) {
     // The undecodable value is still a key: integer reads and rewrites find it.
     EXPECT_TRUE(IniDocument::Parse("[S]\r\nk=12\x83").HasKey("S", "k"));
     EXPECT_EQ(IniDocument::Parse("[S]\r\nk=12\x83").GetInt("S", "k"), 12);
+}
+
+TEST(IniDocumentTest, AValueThatDoesNotDecodeIsShownAsFarAsItDecodesAndKeptWhenWrittenBack) {
+    struct Case {
+        std::string file;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {Cat({"[S]\r\nk=C:\\", kSjisSo, "\\\x83\r\n"}), "C:\\ソ\\\uFFFD"},  // cut-off character
+        {Cat({"[S]\r\nk=", kSjisA, "\x83\x20x\r\n"}), "ア\uFFFD x"},        // no second byte
+        {Cat({kBom, "[S]\r\nk=zo\xC3\r\n"}), "zo\uFFFD"},
+        {Cat({kBom, "[S]\r\nk=", kSjisHyou, "é\r\n"}), "\uFFFD\\é"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        auto doc = IniDocument::Parse(c.file);
+        ASSERT_EQ(doc.GetString("S", "k"), std::nullopt);
+        EXPECT_EQ(doc.GetEditableString("S", "k"), c.shown);
+
+        ASSERT_TRUE(doc.Set("S", "k", c.shown).ok());
+        EXPECT_EQ(doc.Serialize(), c.file) << "written back as shown, the bytes stay";
+        ASSERT_TRUE(doc.Set("S", "k", "C:\\新\\").ok());
+        EXPECT_EQ(doc.GetString("S", "k"), "C:\\新\\") << "any other text replaces them";
+    }
+    // A value that decodes is shown as it reads; an absent key is absent.
+    const auto doc = IniDocument::Parse(Cat({"[S]\r\nk=", kSjisNou, "\r\n"}));
+    EXPECT_EQ(doc.GetEditableString("S", "k"), "能");
+    EXPECT_EQ(doc.GetEditableString("S", "absent"), std::nullopt);
+}
+
+// A file without the mark that is UTF-8 (as Notepad saves it) is read as UTF-8
+// and written by the rule of every file without the mark.
+TEST(IniDocumentTest, UnmarkedUtf8BecomesShiftJisWhereEverythingFitsElseGetsTheMark) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string_view value;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"everything fits", "; メモ\r\n[S]\r\nk=表\n", "ソ",
+         Cat({"; \x83\x81\x83\x82\r\n[S]\r\nk=", kSjisSo, "\n"})},
+        {"the new value does not fit", "[S]\r\nk=表\r\n", "é", Cat({kBom, "[S]\r\nk=é\r\n"})},
+        {"a kept line does not fit", "[S]\r\nk=表\r\nj=é\r\n", "1", Cat({kBom, "[S]\r\nk=1\r\nj=é\r\n"})},
+        // ﾃｽ is 0xC3 0xBD in Shift-JIS, which is UTF-8 for ý.
+        {"its Shift-JIS would read as UTF-8", "[S]\r\nk=ﾃｽ\r\n", "1", Cat({kBom, "[S]\r\nk=1\r\n"})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = IniDocument::Parse(c.before);
+        ASSERT_EQ(doc.encoding(), IniEncoding::Utf8);
+        ASSERT_FALSE(doc.byteOrderMark());
+        ASSERT_TRUE(doc.Set("S", "k", c.value).ok());
+        EXPECT_EQ(doc.Serialize(), c.after);
+        const auto reread = IniDocument::Parse(doc.Serialize());
+        EXPECT_EQ(reread.GetString("S", "k"), std::string(c.value));
+        EXPECT_EQ(reread.Serialize(), c.after);
+    }
 }
 
 TEST(IniDocumentTest, IntegersAreTheSignedDecimalNumberAtTheStart) {

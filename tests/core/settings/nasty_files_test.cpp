@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/replaced_once.h"
 #include "fakes/test_support.h"
 #include "platform/text_codec.h"
 #include "settings/profile_store.h"
@@ -20,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using harukopier::testing::ReadFileBytes;
+using harukopier::testing::ReplacedOnce;
 using harukopier::testing::TestDataDir;
 using harukopier::testing::WriteFileBytes;
 
@@ -125,15 +127,6 @@ std::vector<NastyFile> NastyFiles() {
          {"KobexProf G", "page3_kaisu_com", "40", "\r\npage3_kaisu_com=20\r\n",
           "\r\npage3_kaisu_com=40\r\n"}},
     };
-}
-
-std::string ReplacedOnce(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
 }
 
 // What a new section at the end of the file adds to `old`.

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/settings/replaced_once.h"
+#include "fakes/change_notice.h"
 #include "fakes/test_support.h"
+#include "platform/text_codec.h"
 #include "settings/keys.h"
 #include "settings/time_keys.h"
 
@@ -17,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using harukopier::testing::ReadFileBytes;
+using harukopier::testing::ReplacedOnce;
 using harukopier::testing::TestDataDir;
 using harukopier::testing::WriteFileBytes;
 
@@ -163,6 +167,83 @@ TEST_F(ProfileStoreTest, TextOutsideShiftJisSwitchesTheFileToUtf8AndKeepsEveryOt
     }
 }
 
+// Mended fault: Notepad on Windows 10 and 11 saves UTF-8 without a byte-order
+// mark; such a file was read as Shift-JIS and every Japanese path came out empty.
+TEST_F(ProfileStoreTest, AFileSavedByNotepadAsUtf8WithoutTheMarkReadsAsUtf8) {
+    UseDataFile("notepad_utf8.INI");
+    const std::string original = ReadFileBytes(m_file);
+    ASSERT_NE(original.substr(0, 3), kBom);
+    ASSERT_NE(original.find("\r\n"), std::string::npos);
+    ProfileStore store(m_file);
+    EXPECT_EQ(store.GetString(kCourseA, key::kSource), "C:\\Users\\春子\\Documents\\写真");
+    EXPECT_EQ(store.GetString(kCourseA, key::kDestination), "D:\\バックアップ\\");
+    EXPECT_EQ(store.GetString("KobexProf B", key::kSource), "C:\\資料\\見積書.xlsx????C:\\資料\\請求書.docx");
+    EXPECT_EQ(store.GetInt(kCourseA, key::kCountLimit, 0), 30);
+    EXPECT_EQ(ReadFileBytes(m_file), original) << "reading changes nothing";
+}
+
+// Writing keeps the rule for every file without the mark: Shift-JIS where every
+// character fits, else UTF-8 with the mark. Nothing is lost either way.
+TEST_F(ProfileStoreTest, AWriteToANotepadFileStoresShiftJisOrUtf8WithTheMark) {
+    struct Case {
+        const char* name;
+        std::string value;
+        bool shiftJis;
+    };
+    const Case cases[] = {
+        {"every character fits Shift-JIS", "E:\\新しい控え\\", true},
+        {"a character outside Shift-JIS", "E:\\zoé\\", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseDataFile("notepad_utf8.INI");
+        const std::string original = ReadFileBytes(m_file);
+        ProfileStore store(m_file);
+        ASSERT_TRUE(store.SetString("KobexProf B", key::kDestination, c.value).ok());
+
+        const std::string edited =
+            ReplacedOnce(original, "page1_edi_saki=E:\\控え\\", "page1_edi_saki=" + c.value);
+        const auto shiftJis = platform::Utf8ToShiftJis(edited);
+        EXPECT_EQ(ReadFileBytes(m_file), c.shiftJis ? shiftJis.value() : std::string(kBom) + edited);
+        ProfileStore fresh(m_file);
+        EXPECT_EQ(fresh.GetString("KobexProf B", key::kDestination), c.value);
+        EXPECT_EQ(fresh.GetString(kCourseA, key::kSource), "C:\\Users\\春子\\Documents\\写真");
+    }
+}
+
+// Shift-JIS bytes that also form valid UTF-8 (half-width katakana pairs such as
+// ﾃｽ, 0xC3 0xBD, which is UTF-8 for ý) would read back as other text: such a
+// file is written as UTF-8 with the mark instead.
+TEST_F(ProfileStoreTest, AShiftJisFileThatWouldReadAsUtf8IsWrittenWithTheMark) {
+    ProfileStore store(m_file);
+    ASSERT_TRUE(store.SetString(kCourseA, key::kDestination, "D:\\ﾃｽ\\").ok());
+    EXPECT_EQ(ReadFileBytes(m_file), std::string(kBom) + "[KobexProf A]\r\npage1_edi_saki=D:\\ﾃｽ\\\r\n");
+    EXPECT_EQ(ProfileStore(m_file).GetString(kCourseA, key::kDestination), "D:\\ﾃｽ\\");
+}
+
+// Mended fault: a value that did not decode read as empty, and a dialog that
+// saved it back unchanged wrote it as empty, destroying it.
+TEST_F(ProfileStoreTest, AValueThatDoesNotDecodeSurvivesBeingWrittenBackAsItWasShown) {
+    UseDataFile("truncated_sjis.INI");
+    const std::string original = ReadFileBytes(m_file);
+    constexpr std::string_view kCourseF = "KobexProf F";
+    ProfileStore store(m_file);
+    ASSERT_EQ(store.GetString(kCourseF, key::kSource, "default"), "default") << "not text: the default";
+
+    // Shown with the byte that does not decode as U+FFFD; written back, the bytes stay.
+    const std::string shown = store.GetEditableString(kCourseF, key::kSource, "");
+    EXPECT_EQ(shown, "C:\\データ\\\uFFFD");
+    const std::vector<ProfileWrite> save{{std::string(kCourseF), std::string(key::kAction), "0"},
+                                         {std::string(kCourseF), std::string(key::kSource), shown}};
+    ASSERT_TRUE(store.WriteBatch(save).ok());
+    EXPECT_EQ(ReadFileBytes(m_file), ReplacedOnce(original, "page1_action=1", "page1_action=0"));
+
+    // Any other text replaces them.
+    ASSERT_TRUE(store.SetString(kCourseF, key::kSource, "C:\\データ\\").ok());
+    EXPECT_EQ(ProfileStore(m_file).GetString(kCourseF, key::kSource), "C:\\データ\\");
+    EXPECT_EQ(store.GetEditableString(kCourseF, "absent", "default"), "default");
+}
+
 // Mended fault: a failed write used to go unnoticed.
 TEST_F(ProfileStoreTest, AFailedWriteIsReportedAndLeavesFileAndReadsAsTheyWere) {
     UseDataFile("legacy_shiftjis.INI");
@@ -238,8 +319,10 @@ TEST_F(ProfileStoreTest, AnEditByHandIsSeenAtTheNextRead) {
     fs::last_write_time(m_file, stamp + std::chrono::seconds(2));
     EXPECT_EQ(store.GetInt(kRootSection, kForceFlagKey, -1), 10);
 
-    // Removed: defaults again.
+    // Removed: defaults again, once the system has told of it.
+    harukopier::testing::ChangeNotice removal(m_file);
     fs::remove(m_file);
+    ASSERT_TRUE(removal.Wait());
     EXPECT_EQ(store.GetInt(kRootSection, kForceFlagKey, -1), -1);
 }
 

@@ -1,0 +1,297 @@
+// Backups on the volumes users really have: USB sticks and SD cards (exFAT,
+// FAT32), Windows disks (NTFS), a source drive pulled during the copy, a
+// destination filled by another program, a power cut after a run. Each volume
+// is real, made on a loop device for the test (Linux, as root).
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "backup_fixture.h"
+#include "fakes/power_cut_volume.h"
+#include "fakes/scratch_volume.h"
+#include "platform/path_text.h"
+
+namespace harukopier::backup::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using harukopier::testing::PowerCutVolume;
+using harukopier::testing::ScratchVolume;
+using harukopier::testing::VolumeKind;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+constexpr const char* kGoodCopy = "KobexA20240101120000";
+constexpr const char* kNewCopy = "KobexA20240305070809";
+
+fs::path FromUtf8(std::string_view text) {
+    return platform::PathFromUtf8(text);
+}
+
+// A destination on a volume of its own; the source and the settings on the
+// machine's disk.
+class DestinationVolumeTest : public BackupTest {
+protected:
+    void UseDestination(const fs::path& folder) {
+        fs::create_directories(dir / "src");
+        destination = folder;
+        SetFolderCourse("KobexProf A", dir.Utf8("src"), Utf8(folder) + platform::kPathSeparator);
+    }
+    std::vector<std::string> Copies() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(destination)) {
+            names.push_back(Utf8(entry.path().filename()));
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path destination;
+};
+
+// ---- one entry the stick cannot hold ----
+
+class StickTest : public DestinationVolumeTest, public ::testing::WithParamInterface<VolumeKind> {};
+using CaseBlindStickTest = StickTest;
+
+// A name legal on Linux that the stick refuses: that entry is left out and
+// said so, the copy keeps its name, and every later run does the same.
+TEST_P(StickTest, ANameTheStickCannotHoldIsLeftOutAndTheCopyKept) {
+    auto stick = ScratchVolume::Make(GetParam(), dir / "stick");
+    HARUKOPIER_ASSERT_VOLUME(stick);
+    UseDestination(stick->MountPoint());
+    WriteFileBytes(dir / "src" / FromUtf8("予定:12月.txt"), "refused");
+    fs::create_directories(dir / "src" / FromUtf8("質問?"));
+    WriteFileBytes(dir / "src" / FromUtf8("質問?") / "inside.txt", "refused with its folder");
+    WriteFileBytes(dir / "src/ok.txt", "kept");
+    fs::create_directories(dir / "src/sub");
+    WriteFileBytes(dir / "src/sub/also.txt", "kept too");
+
+    const RunReport report = Run();
+    ASSERT_EQ(report.result, RunResult::CompletedWithFailures) << LogText();
+    EXPECT_EQ(report.refusedEntries, 2);
+    EXPECT_THAT(Copies(), ElementsAre(kNewCopy));
+    EXPECT_EQ(ReadFileBytes(destination / kNewCopy / "ok.txt"), "kept");
+    EXPECT_EQ(ReadFileBytes(destination / kNewCopy / "sub/also.txt"), "kept too");
+    EXPECT_THAT(LogText(), HasSubstr("予定:12月.txt"));
+    EXPECT_THAT(LogText(), HasSubstr("バックアップ先がこの名前またはこの大きさのファイルを扱えない"));
+    EXPECT_TRUE(HasRecordedTime());
+
+    SetForceFlag(0);
+    context.now = Tick(8, 0, 0);
+    EXPECT_EQ(Run().result, RunResult::CompletedWithFailures);
+    EXPECT_EQ(Copies().size(), 2U);
+}
+
+// Two names that differ only in case, on a stick that does not tell them
+// apart: the second never overwrites the first; it is left out, naming both.
+TEST_P(CaseBlindStickTest, NamesThatDifferOnlyInCaseAreNeverMerged) {
+    auto stick = ScratchVolume::Make(GetParam(), dir / "stick");
+    HARUKOPIER_ASSERT_VOLUME(stick);
+    UseDestination(stick->MountPoint());
+    WriteFileBytes(dir / "src/Photo.JPG", "the first photo");
+    WriteFileBytes(dir / "src/photo.jpg", "the second photo");
+    fs::create_directories(dir / "src/Docs");
+    fs::create_directories(dir / "src/docs");
+    WriteFileBytes(dir / "src/Docs/a.txt", "in Docs");
+    WriteFileBytes(dir / "src/docs/a.txt", "in docs");
+
+    const RunReport report = Run();
+    ASSERT_EQ(report.result, RunResult::CompletedWithFailures) << LogText();
+    EXPECT_EQ(report.refusedEntries, 2);
+    // One of each pair is there, whole and unmerged.
+    const std::string photo = ReadFileBytes(destination / kNewCopy / "photo.jpg");
+    EXPECT_TRUE(photo == "the first photo" || photo == "the second photo") << photo;
+    const std::string doc = ReadFileBytes(destination / kNewCopy / "docs/a.txt");
+    EXPECT_TRUE(doc == "in Docs" || doc == "in docs") << doc;
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(destination / kNewCopy / "docs"), fs::directory_iterator()), 1);
+    EXPECT_THAT(LogText(), HasSubstr("大文字と小文字だけが違う名前の "));
+    EXPECT_THAT(LogText(), HasSubstr("Photo.JPG"));
+    EXPECT_THAT(LogText(), HasSubstr("photo.jpg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sticks, StickTest,
+                         ::testing::Values(VolumeKind::Exfat, VolumeKind::Fat32,
+                                           VolumeKind::NtfsWindowsNames),
+                         [](const auto& tested) {
+                             std::string name(harukopier::testing::VolumeKindName(tested.param));
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+// NTFS keeps names that differ only in case apart (ntfs-3g writes them in the
+// POSIX name space), so only the FAT family is case-blind here.
+INSTANTIATE_TEST_SUITE_P(Sticks, CaseBlindStickTest, ::testing::Values(VolumeKind::Exfat, VolumeKind::Fat32),
+                         [](const auto& tested) {
+                             std::string name(harukopier::testing::VolumeKindName(tested.param));
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+// ---- the destination as a whole ----
+
+// Another program fills the disk during the copy: the copy cannot be complete,
+// the only good copy stays, nothing is recorded.
+TEST_F(DestinationVolumeTest, ADiskFilledDuringTheCopyKeepsTheGoodCopy) {
+    auto disk = ScratchVolume::Make(VolumeKind::Tmpfs, dir / "disk", 8 * harukopier::testing::kMiB);
+    HARUKOPIER_ASSERT_VOLUME(disk);
+    UseDestination(disk->MountPoint());
+    fs::create_directories(destination / kGoodCopy);
+    WriteFileBytes(destination / kGoodCopy / "a.txt", "good");
+    for (int i = 0; i < 8; ++i) {
+        WriteFileBytes(dir / "src" / ("f" + std::to_string(i)), std::string(256 * 1024, 'x'));
+    }
+    SetCountLimit("KobexProf A", 1);
+    FakeEventPump pump;
+    context.pump = &pump;
+    bool filled = false;
+    pump.OnEvent([&](int) {
+        if (!filled && fs::exists(destination / (std::string(kNewCopy) + ".partial"))) {
+            filled = true;
+            // As much as the disk takes.
+            std::ofstream filler(destination / "someone-else.bin", std::ios::binary);
+            const std::string chunk(64 * 1024, 'z');
+            while (filler.write(chunk.data(), static_cast<std::streamsize>(chunk.size())) && filler.flush()) {
+            }
+        }
+    });
+    const RunReport report = Run();
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(report.result, RunResult::CopyIncomplete) << LogText();
+    EXPECT_THAT(Copies(), ElementsAre(kGoodCopy, "someone-else.bin"));
+    EXPECT_EQ(ReadFileBytes(destination / kGoodCopy / "a.txt"), "good");
+    EXPECT_FALSE(HasRecordedTime());
+}
+
+// The leftover of a first backup killed by a shutdown must not make every
+// later run "not enough space": the course's own leftovers go first.
+TEST_F(DestinationVolumeTest, ALeftoverOfAKilledRunDoesNotMakeTheNextOneTooBig) {
+    auto disk = ScratchVolume::Make(VolumeKind::Tmpfs, dir / "disk", 8 * harukopier::testing::kMiB);
+    HARUKOPIER_ASSERT_VOLUME(disk);
+    UseDestination(disk->MountPoint());
+    fs::create_directories(destination / "KobexA20240101000000.partial");
+    WriteFileBytes(destination / "KobexA20240101000000.partial/half.bin", std::string(6 * 1024 * 1024, 'h'));
+    WriteFileBytes(dir / "src/big.bin", std::string(3 * 1024 * 1024, 'b'));
+    const RunReport report = Run();
+    ASSERT_EQ(report.result, RunResult::Completed) << LogText();
+    EXPECT_THAT(Copies(), ElementsAre(kNewCopy));
+}
+
+// ---- a source drive pulled during the copy ----
+
+// A copy of part of the files must not replace a complete one: the source's
+// drive is unmounted during the copy, with a count limit of 1.
+TEST_F(BackupTest, ASourcePulledDuringTheCopyLeavesTheGoodCopyAlone) {
+    auto drive = ScratchVolume::Make(VolumeKind::Tmpfs, dir / "drive");
+    HARUKOPIER_ASSERT_VOLUME(drive);
+    const fs::path source = drive->MountPoint();
+    for (int i = 0; i < 20; ++i) {
+        WriteFileBytes(source / ("f" + std::to_string(i)), "data");
+    }
+    fs::create_directories(dir / "dst" / kGoodCopy);
+    WriteFileBytes(dir / "dst" / kGoodCopy / "f0", "good");
+    SetFolderCourse("KobexProf A", Utf8(source), DestinationValue("dst"));
+    SetCountLimit("KobexProf A", 1);
+    FakeEventPump pump;
+    context.pump = &pump;
+    bool pulled = false;
+    pump.OnEvent([&](int) {
+        const fs::path partial = dir / "dst" / (std::string(kNewCopy) + ".partial");
+        if (!pulled && fs::exists(partial) && !fs::is_empty(partial)) {
+            pulled = true;
+            EXPECT_TRUE(drive->Unmount().ok());
+        }
+    });
+    const RunReport report = Run();
+    ASSERT_TRUE(pulled);
+    EXPECT_EQ(report.result, RunResult::SourceLost) << LogText();
+    EXPECT_THAT(CopyFolders("dst"), ElementsAre(kGoodCopy));
+    EXPECT_EQ(ReadFileBytes(dir / "dst" / kGoodCopy / "f0"), "good");
+    EXPECT_FALSE(HasRecordedTime());
+}
+
+// ---- a power cut ----
+
+// What the disk holds after a power cut: every copy under a final name is
+// whole, and no time is recorded for a copy that is not. The layer drops every
+// byte a file was not flushed with.
+class PowerCutTest : public DestinationVolumeTest {
+protected:
+    void MakeSource() {
+        fs::create_directories(dir / "src/sub");
+        for (int i = 0; i < 10; ++i) {
+            WriteFileBytes(dir / "src/sub" / ("f" + std::to_string(i)),
+                           std::string(4096, static_cast<char>('a' + i)));
+        }
+        WriteFileBytes(dir / "src/top.txt", "top");
+    }
+    // Every finished copy on the cut disk holds the source whole.
+    void ExpectEveryFinishedCopyWhole(const fs::path& disk) const {
+        for (const auto& entry : fs::directory_iterator(disk)) {
+            const std::string name = Utf8(entry.path().filename());
+            if (name.size() != 20 || !name.starts_with("KobexA")) {
+                continue;
+            }
+            EXPECT_EQ(ReadFileBytes(entry.path() / "top.txt"), "top") << name;
+            for (int i = 0; i < 10; ++i) {
+                EXPECT_EQ(ReadFileBytes(entry.path() / "sub" / ("f" + std::to_string(i))),
+                          std::string(4096, static_cast<char>('a' + i)))
+                    << name << " f" << i;
+            }
+        }
+    }
+};
+
+TEST_F(PowerCutTest, AfterAFinishedRunTheCopyIsOnTheDisk) {
+    auto disk = PowerCutVolume::Make(dir / "disk");
+    HARUKOPIER_ASSERT_VOLUME(disk);
+    MakeSource();
+    UseDestination(disk->MountPoint());
+    SetCountLimit("KobexProf A", 1);
+    ASSERT_EQ(Run().result, RunResult::Completed) << LogText();
+    ASSERT_TRUE(HasRecordedTime());
+    const auto lost = disk->PowerCut();
+    ASSERT_TRUE(lost.ok()) << lost.error().Describe();
+    EXPECT_EQ(lost.value(), 0U) << "files that lost data";
+    ASSERT_TRUE(fs::exists(disk->BackingFolder() / kNewCopy));
+    ExpectEveryFinishedCopyWhole(disk->BackingFolder());
+}
+
+// A cut during the copy leaves the older copy whole and no new copy named.
+TEST_F(PowerCutTest, ACutDuringTheCopyLeavesTheOlderCopyWhole) {
+    auto disk = PowerCutVolume::Make(dir / "disk");
+    HARUKOPIER_ASSERT_VOLUME(disk);
+    MakeSource();
+    UseDestination(disk->MountPoint());
+    SetCountLimit("KobexProf A", 1);
+    ASSERT_EQ(Run().result, RunResult::Completed) << LogText();
+    WriteFileBytes(dir / "src/top.txt", "top");  // a change, so the next run copies
+    FakeEventPump pump;
+    context.pump = &pump;
+    bool cut = false;
+    pump.OnEvent([&](int) {
+        const fs::path partial = destination / "KobexA20240305080000.partial/sub";
+        if (!cut && fs::exists(partial) && !fs::is_empty(partial)) {
+            cut = true;
+            EXPECT_TRUE(disk->PowerCut().ok());
+        }
+    });
+    context.now = Tick(8, 0, 0);
+    SetForceFlag(0);
+    const RunReport report = Run();
+    ASSERT_TRUE(cut);
+    EXPECT_NE(report.result, RunResult::Completed);
+    EXPECT_TRUE(fs::exists(disk->BackingFolder() / kNewCopy));
+    EXPECT_FALSE(fs::exists(disk->BackingFolder() / "KobexA20240305080000"));
+    ExpectEveryFinishedCopyWhole(disk->BackingFolder());
+}
+
+}  // namespace
+}  // namespace harukopier::backup::testing
