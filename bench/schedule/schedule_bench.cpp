@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
@@ -58,10 +59,12 @@ public:
     }
     void AddTrayIcon(std::string_view) override {}
     void RemoveTrayIcon() override {}
-    int ShowPopupMenu(std::span<const app::MenuItem>) override { return 0; }
+    std::optional<app::Command> ShowPopupMenu(std::span<const app::MenuItem>) override {
+        return std::nullopt;
+    }
     void ShowNotice(const app::Notice&) override { ++notices; }
     void SetTip(std::string_view /*tip*/) override {}
-    void RunCourseDialog(char, app::ModalBoxWatch&) override {}
+    void RunCourseDialog(char, settings::ProfileStore&, app::ModalBoxWatch&) override {}
     void RaiseCourseDialog(char) override {}
     void RunVersionBox(std::string_view) override {}
     void Connect(app::MainWindowEvents*) override {}

@@ -64,36 +64,34 @@ void MainWindow::OnTrayClick(TrayClick click) {
     }
     const std::vector<MenuItem> items = BuildTrayMenu(m_services.store);
     m_reporter.MenuOpened();
-    const int chosen = m_frontEnd.tray.ShowPopupMenu(items);
+    const std::optional<Command> chosen = m_frontEnd.tray.ShowPopupMenu(items);
     m_reporter.MenuClosed();
-    if (chosen != 0) {
-        OnCommand(chosen);
+    if (chosen) {
+        OnCommand(*chosen);
     }
 }
 
-bool MainWindow::OnCommand(int commandId) {
-    if (const settings::Course* course = settings::CourseByMenuCommand(commandId)) {
-        OnCourseCommand(*course);
-        return true;
-    }
-    switch (commandId) {
-        case kCommandBackupNow:
+void MainWindow::OnCommand(Command command) {
+    switch (command.verb) {
+        case Command::Verb::OpenCourse:
+            if (const settings::Course* course = settings::CourseByLetter(command.courseLetter)) {
+                OnCourseCommand(*course);
+            }
+            return;
+        case Command::Verb::BackupNow:
             OnBackupNow();
-            return true;
-        case kCommandAbout:
+            return;
+        case Command::Verb::About:
             OnAbout();
-            return true;
-        case kCommandExit:
+            return;
+        case Command::Verb::Exit:
             OnExit();
-            return true;
-        case kCommandOk:
-        case kCommandCancel:
-            // Like a dialog's OK and Cancel (a close from outside, the end of the
-            // session, a quit signal): the program ends without asking.
+            return;
+        case Command::Verb::CloseRequested:
+            // A close from outside, the end of the session, a quit signal: the
+            // program ends without asking.
             EndProgram();
-            return true;
-        default:
-            return false;
+            return;
     }
 }
 
@@ -116,7 +114,7 @@ void MainWindow::OnCourseCommand(const settings::Course& course) {
 void MainWindow::OpenCourseSettings(const settings::Course& course) {
     bool& open = m_dialogOpen[static_cast<std::size_t>(course.index - 1)];
     open = true;
-    m_frontEnd.windows.RunCourseDialog(course.letter, m_reporter);
+    m_frontEnd.windows.RunCourseDialog(course.letter, m_services.store, m_reporter);
     open = false;
     if (ending()) {
         return;  // the program ended while the dialog was open

@@ -42,7 +42,7 @@ public:
     void OnTimer(schedule::TimerId id) override;
     // The context click opens the popup menu; the other clicks do nothing.
     void OnTrayClick(TrayClick click) override;
-    bool OnCommand(int commandId) override;
+    void OnCommand(Command command) override;
 
     // Opens the settings dialog of the course with its timers stopped, and re-arms
     // them when it has closed. A course whose dialog is open already is brought to

@@ -13,13 +13,13 @@ std::vector<MenuItem> BuildTrayMenu(const settings::ProfileStore& store) {
     items.reserve(12);
     for (const settings::Course& course : settings::kCourses) {
         const bool active = store.GetInt(course.section, settings::key::kAction, 0) == 1;
-        items.push_back({course.menuCommandId, std::string(course.menuText), active, false});
+        items.push_back({Command::OpenCourse(course.letter), std::string(course.menuText), active});
     }
-    items.push_back({0, {}, false, true});
-    items.push_back({kCommandBackupNow, std::string(kMenuBackupNow), false, false});
-    items.push_back({kCommandAbout, std::string(kMenuAbout), false, false});
-    items.push_back({0, {}, false, true});
-    items.push_back({kCommandExit, std::string(kMenuExit), false, false});
+    items.push_back({});
+    items.push_back({Command::BackupNow(), std::string(kMenuBackupNow)});
+    items.push_back({Command::About(), std::string(kMenuAbout)});
+    items.push_back({});
+    items.push_back({Command::Exit(), std::string(kMenuExit)});
     return items;
 }
 

@@ -30,10 +30,6 @@ const Course* CourseByLetter(char letter) {
     return FindCourse([letter](const Course& c) { return c.letter == letter; });
 }
 
-const Course* CourseByMenuCommand(int commandId) {
-    return FindCourse([commandId](const Course& c) { return c.menuCommandId == commandId; });
-}
-
 std::string CourseSection(std::string_view letter) {
     std::string section(kCourseSectionPrefix);
     section += letter;

@@ -49,7 +49,7 @@ public:
     // --- scripts ---------------------------------------------------------------
     std::deque<app::BoxAnswer> boxAnswers;  // default: Ok / Yes
     std::function<void(const app::MessageBoxRequest&)> whileBoxOpen;
-    std::deque<int> menuChoices;  // default: 0 (closed without a choice)
+    std::deque<app::Command> menuChoices;  // none left: closed without a choice
     std::function<void()> whileMenuOpen;
     std::function<void(char)> whileCourseDialogOpen;
     std::function<void()> onPump;
@@ -135,17 +135,17 @@ public:
         trayIconShown = false;
         calls.push_back("tray remove");
     }
-    int ShowPopupMenu(std::span<const app::MenuItem> items) override {
+    std::optional<app::Command> ShowPopupMenu(std::span<const app::MenuItem> items) override {
         menus.emplace_back(items.begin(), items.end());
         calls.push_back("menu");
         if (whileMenuOpen) {
             whileMenuOpen();
         }
-        int choice = 0;
-        if (!menuChoices.empty()) {
-            choice = menuChoices.front();
-            menuChoices.pop_front();
+        if (menuChoices.empty()) {
+            return std::nullopt;
         }
+        const app::Command choice = menuChoices.front();
+        menuChoices.pop_front();
         return choice;
     }
     void ShowNotice(const app::Notice& notice) override {
@@ -155,7 +155,8 @@ public:
     void SetTip(std::string_view tip) override { tips.emplace_back(tip); }
 
     // --- ModalWindows -----------------------------------------------------------
-    void RunCourseDialog(char courseLetter, app::ModalBoxWatch& watch) override {
+    void RunCourseDialog(char courseLetter, settings::ProfileStore& /*store*/,
+                         app::ModalBoxWatch& watch) override {
         courseDialogs.push_back(courseLetter);
         calls.push_back(std::string("course dialog ") + courseLetter);
         m_dialogWatches.push_back(&watch);

@@ -14,11 +14,11 @@
 
 #include "app/app_texts.h"
 #include "app/front_end.h"
+#include "app/guarded_call.h"
 #include "shell/qt/event_target.h"
 #include "shell/qt/qt_event_loop.h"
 #include "shell/qt/qt_timers.h"
 #include "shell/qt/quit_signals.h"
-#include "shell/qt/slot_barrier.h"
 
 using namespace harukopier;
 
@@ -37,13 +37,10 @@ public:
         }
     }
     void OnTrayClick(app::TrayClick /*click*/) override {}
-    bool OnCommand(int commandId) override {
-        commands.push_back(commandId);
-        return true;
-    }
+    void OnCommand(app::Command command) override { commands.push_back(command); }
 
     std::vector<TimerId> ticks;
-    std::vector<int> commands;
+    std::vector<app::Command> commands;
     std::function<void(TimerId)> onTick;
 };
 
@@ -188,7 +185,7 @@ void EventLoopTest::quitFromANestedLoopEndsTheMainLoop() {
 
 void EventLoopTest::anExceptionFromAHandlerIsReportedNotPropagated() {
     std::vector<std::string> reports;
-    shell::SetSlotErrorReporter([&](const std::string& text) { reports.push_back(text); });
+    app::SetErrorReporter([&](const std::string& text) { reports.push_back(text); });
     shell::EventTarget target;
     RecordingWindow window;
     window.onTick = [](TimerId) { throw std::runtime_error("invalid argument"); };
@@ -197,7 +194,7 @@ void EventLoopTest::anExceptionFromAHandlerIsReportedNotPropagated() {
     timers.Arm(kIntervalD, 10);
     QTRY_VERIFY(window.ticks.size() >= 2);  // the loop went on after the first throw
     timers.Kill(kIntervalD);
-    shell::SetSlotErrorReporter({});
+    app::SetErrorReporter({});
     QVERIFY(!reports.empty());
     QCOMPARE(reports.front(), std::string("タイマー: invalid argument"));
 }
@@ -235,7 +232,7 @@ void EventLoopTest::aQuitSignalEndsThroughTheMainWindow() {
         shell::QuitSignals quitSignals;
         shell::EndOnQuitSignals(quitSignals, target, loop);
         QVERIFY(std::raise(SIGTERM) == 0);
-        QTRY_COMPARE(window.commands, std::vector<int>{app::kCommandCancel});
+        QTRY_COMPARE(window.commands, std::vector<app::Command>{app::Command::CloseRequested()});
         QVERIFY2(!loop.quitRequested(), "the window ends the loop itself");
     }
     // Before a main window is connected, the loop is asked to end at once.

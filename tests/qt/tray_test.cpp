@@ -112,9 +112,7 @@ void TrayTest::init() {
     m_loop = std::make_unique<shell::QtEventLoop>(*m_target);
     m_messageBoxes = std::make_unique<shell::QtMessageBoxes>(m_boxes);
     m_tray = std::make_unique<shell::QtTray>(*m_target, shell::ProgramIcon(), "Harukopier");
-    const std::filesystem::path settingsFile = m_store->file();
-    m_windows = std::make_unique<shell::QtModalWindows>(m_boxes, m_clock, QStringLiteral("Harukopier"),
-                                                        [settingsFile] { return settingsFile; });
+    m_windows = std::make_unique<shell::QtModalWindows>(m_boxes, m_clock, QStringLiteral("Harukopier"));
     SetActive('A', true);
     SetActive('C', true);
 }

@@ -114,12 +114,9 @@ class RecordingEvents final : public app::MainWindowEvents {
 public:
     void OnTimer(schedule::TimerId /*id*/) override {}
     void OnTrayClick(app::TrayClick click) override { clicks.push_back(click); }
-    bool OnCommand(int commandId) override {
-        commands.push_back(commandId);
-        return true;
-    }
+    void OnCommand(app::Command command) override { commands.push_back(command); }
     std::vector<app::TrayClick> clicks;
-    std::vector<int> commands;
+    std::vector<app::Command> commands;
 };
 
 LPARAM Version4(UINT event) {
@@ -380,6 +377,41 @@ TEST_F(HiddenWindowTest, AScaleChangeLoadsTheIconAtItsNewSize) {
 // After the popup menu the hidden window is the foreground window, and keys go to
 // it through the dialog manager. Esc, Enter and Alt+F4 must end nothing; a close
 // posted from outside (taskkill, the installer) still ends the program.
+TEST_F(HiddenWindowTest, TheMenusIdsReachTheCoreAsItsCommands) {
+    using app::Command;
+    const struct {
+        WPARAM id;
+        std::vector<Command> commands;
+    } cases[] = {
+        {32780, {Command::OpenCourse('A')}},
+        {32781, {Command::OpenCourse('B')}},
+        {32782, {Command::OpenCourse('C')}},
+        {32783, {Command::OpenCourse('D')}},
+        {32788, {Command::OpenCourse('E')}},
+        {32789, {Command::OpenCourse('F')}},
+        {32790, {Command::OpenCourse('G')}},
+        {32792, {Command::BackupNow()}},
+        {32778, {Command::About()}},
+        {32779, {Command::Exit()}},
+        {32784, {}},  // the gap between D and E
+        {32787, {}},
+        {IDOK, {}},  // Enter and Esc to the window
+        {IDCANCEL, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        m_events.commands.clear();
+        ASSERT_TRUE(::PostMessageW(Window(), WM_COMMAND, c.id, 0));
+        Pump();
+        EXPECT_EQ(m_events.commands, c.commands);
+    }
+    // The version item of the window's system menu is the menu's version item.
+    m_events.commands.clear();
+    ASSERT_TRUE(::PostMessageW(Window(), WM_SYSCOMMAND, shell::win32::kSystemMenuVersionItem, 0));
+    Pump();
+    EXPECT_EQ(m_events.commands, std::vector<Command>{Command::About()});
+}
+
 TEST_F(HiddenWindowTest, KeysToTheHiddenWindowEndNothing) {
     m_window.AddTrayIcon("Harukopier");
     const struct {
@@ -402,7 +434,7 @@ TEST_F(HiddenWindowTest, KeysToTheHiddenWindowEndNothing) {
     }
     ASSERT_TRUE(::PostMessageW(Window(), WM_CLOSE, 0, 0));
     Pump();
-    EXPECT_EQ(m_events.commands, (std::vector<int>{app::kCommandCancel}));
+    EXPECT_EQ(m_events.commands, (std::vector<app::Command>{app::Command::CloseRequested()}));
 }
 
 TEST_F(HiddenWindowTest, MessageBoxesAreOwnedByTheMainWindow) {

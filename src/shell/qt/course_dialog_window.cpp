@@ -19,12 +19,12 @@
 #include <cstddef>
 #include <utility>
 
+#include "app/guarded_call.h"
 #include "shell/qt/dialog_geometry.h"
 #include "shell/qt/japanese_fonts.h"
 #include "shell/qt/program_icon.h"
 #include "shell/qt/qt_child.h"
 #include "shell/qt/qt_text.h"
-#include "shell/qt/slot_barrier.h"
 #include "ui/course_dialog/control_ids.h"
 
 namespace harukopier::shell {
@@ -310,13 +310,13 @@ void CourseDialogWindow::OnUserClicked(int id) {
         UpdateRadioTabStops();
     }
     if (m_handlers.clicked) {
-        GuardSlot("コースの設定画面", [&] { m_handlers.clicked(id); });
+        app::GuardCall("コースの設定画面", [&] { m_handlers.clicked(id); });
     }
 }
 
 void CourseDialogWindow::OnUserTabChanged(int index) {
     if (m_handlers.tabChanged) {
-        GuardSlot("コースの設定画面", [&] { m_handlers.tabChanged(index); });
+        app::GuardCall("コースの設定画面", [&] { m_handlers.tabChanged(index); });
     }
 }
 
@@ -325,7 +325,7 @@ void CourseDialogWindow::reject() {
         QDialog::reject();
         return;
     }
-    GuardSlot("コースの設定画面", [&] { m_handlers.cancel(); });
+    app::GuardCall("コースの設定画面", [&] { m_handlers.cancel(); });
 }
 
 void CourseDialogWindow::ShowControl(int id, bool shown) {

@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "app/guarded_call.h"
 #include "shell/qt/qt_child.h"
 #include "shell/qt/qt_text.h"
-#include "shell/qt/slot_barrier.h"
 
 namespace harukopier::shell {
 namespace {
@@ -71,7 +71,7 @@ void DesktopNotices::Show(const QString& title, const QString& text, bool warnin
                 const QDBusPendingReply<uint> reply = *finished;
                 if (reply.isError()) {
                     // No notification service on this desktop: the balloon by the icon.
-                    GuardSlot("通知", [&] { m_fallback(title, text, warning, openOnClick); });
+                    app::GuardCall("通知", [&] { m_fallback(title, text, warning, openOnClick); });
                     return;
                 }
                 if (!openOnClick.isEmpty()) {

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "app/front_end.h"
-#include "shell/qt/slot_barrier.h"
+#include "app/guarded_call.h"
 
 namespace harukopier::shell {
 
@@ -19,7 +19,7 @@ public:
     void Deliver(const char* what, const std::function<void(app::MainWindowEvents&)>& handler) {
         app::MainWindowEvents* window = m_window;
         if (window != nullptr) {
-            GuardSlot(what, [&] { handler(*window); });
+            app::GuardCall(what, [&] { handler(*window); });
         }
     }
 

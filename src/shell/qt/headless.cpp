@@ -13,8 +13,8 @@ void HeadlessTray::AddTrayIcon(std::string_view /*tip*/) {
     }
 }
 
-int HeadlessTray::ShowPopupMenu(std::span<const app::MenuItem> /*items*/) {
-    return 0;
+std::optional<app::Command> HeadlessTray::ShowPopupMenu(std::span<const app::MenuItem> /*items*/) {
+    return std::nullopt;
 }
 
 void HeadlessTray::ShowNotice(const app::Notice& notice) {

@@ -19,7 +19,7 @@ public:
 
     void AddTrayIcon(std::string_view tip) override;
     void RemoveTrayIcon() override {}
-    int ShowPopupMenu(std::span<const app::MenuItem> items) override;
+    std::optional<app::Command> ShowPopupMenu(std::span<const app::MenuItem> items) override;
     void ShowNotice(const app::Notice& notice) override;
     void SetTip(std::string_view /*tip*/) override {}
 
@@ -37,7 +37,8 @@ public:
 
 class HeadlessWindows final : public app::ModalWindows {
 public:
-    void RunCourseDialog(char /*courseLetter*/, app::ModalBoxWatch& /*watch*/) override {}
+    void RunCourseDialog(char /*courseLetter*/, settings::ProfileStore& /*store*/,
+                         app::ModalBoxWatch& /*watch*/) override {}
     void RaiseCourseDialog(char /*courseLetter*/) override {}
     void RunVersionBox(std::string_view /*text*/) override {}
 };

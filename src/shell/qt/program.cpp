@@ -8,11 +8,11 @@
 #include <string>
 #include <utility>
 
+#include "app/guarded_call.h"
 #include "app/tray_program.h"
 #include "platform/clock.h"
 #include "platform/settings_location.h"
 #include "shell/qt/display.h"
-#include "shell/qt/error_report.h"
 #include "shell/qt/headless.h"
 #include "shell/qt/japanese_texts.h"
 #include "shell/qt/program_icon.h"
@@ -48,11 +48,6 @@ std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv, bool& 
     return application;
 }
 
-std::filesystem::path SettingsFile(const std::string& programName) {
-    const platform::Result<platform::SettingsLocation> location = platform::LocateSettings(programName);
-    return location.ok() ? location.value().settingsFile : std::filesystem::path();
-}
-
 // Runs TrayProgram with the given parts and the ones every session shares.
 int RunTrayProgram(const std::string& programName, app::MessageBoxes& boxes, app::TrayIcon& tray,
                    app::ModalWindows& windows, EventTarget& target, const platform::Clock& clock) {
@@ -79,7 +74,7 @@ int RunProgram(int& argc, char** argv) {
     EventTarget target;
 
     if (!desktop) {
-        SetSlotErrorReporter(MakeErrorReporter(programName, {}));
+        app::SetErrorReporter(app::MakeUnexpectedErrorReporter(programName, {}));
         HeadlessMessageBoxes boxes;
         HeadlessTray tray(programName);
         HeadlessWindows windows;
@@ -89,14 +84,14 @@ int RunProgram(int& argc, char** argv) {
     const QString caption = ToQString(programName);
     QGuiApplication::setWindowIcon(ProgramIcon());
     QtModalBoxes modalBoxes;
-    SetSlotErrorReporter(MakeErrorReporter(programName, [&](const std::string& text) {
+    app::SetErrorReporter(app::MakeUnexpectedErrorReporter(programName, [&](const std::string& text) {
         modalBoxes.Message(nullptr, caption, ToQString(text), BoxButtons::Ok, BoxIcon::Stop);
     }));
     QtMessageBoxes boxes(modalBoxes);
     QtTray tray(target, ProgramIcon(), programName);
-    QtModalWindows windows(modalBoxes, clock, caption, [programName] { return SettingsFile(programName); });
+    QtModalWindows windows(modalBoxes, clock, caption);
     const int status = RunTrayProgram(programName, boxes, tray, windows, target, clock);
-    SetSlotErrorReporter({});
+    app::SetErrorReporter({});
     return status;
 }
 

@@ -2,8 +2,8 @@
 
 #include <utility>
 
+#include "app/guarded_call.h"
 #include "shell/qt/qt_text.h"
-#include "shell/qt/slot_barrier.h"
 
 namespace harukopier::shell {
 
@@ -26,12 +26,12 @@ QtCourseDialog::~QtCourseDialog() {
 }
 
 int QtCourseDialog::Exec() {
-    GuardSlot("コースの設定画面", [this] { m_logic->Start(); });
+    app::GuardCall("コースの設定画面", [this] { m_logic->Start(); });
     return m_window->exec();
 }
 
 void QtCourseDialog::Open() {
-    GuardSlot("コースの設定画面", [this] { m_logic->Start(); });
+    app::GuardCall("コースの設定画面", [this] { m_logic->Start(); });
     m_window->show();
 }
 

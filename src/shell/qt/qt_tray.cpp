@@ -57,12 +57,12 @@ void FillMenu(QMenu& menu, std::span<const app::MenuItem> items) {
     const bool sameShape = actions.size() == static_cast<qsizetype>(items.size()) &&
                            std::equal(items.begin(), items.end(), actions.cbegin(),
                                       [](const app::MenuItem& item, const QAction* action) {
-                                          return item.separator == action->isSeparator();
+                                          return item.separator() == action->isSeparator();
                                       });
     if (!sameShape) {
         menu.clear();
         for (const app::MenuItem& item : items) {
-            if (item.separator) {
+            if (item.separator()) {
                 menu.addSeparator();
             } else {
                 menu.addAction(QString());
@@ -73,11 +73,11 @@ void FillMenu(QMenu& menu, std::span<const app::MenuItem> items) {
     for (std::size_t i = 0; i < items.size(); ++i) {
         const app::MenuItem& item = items[i];
         QAction* action = actions[static_cast<qsizetype>(i)];
-        if (item.separator) {
+        if (item.separator()) {
             continue;
         }
         action->setText(ToQString(item.text));
-        action->setData(item.commandId);
+        action->setData(static_cast<qsizetype>(i));
         action->setCheckable(item.checked);
         action->setChecked(item.checked);
     }
@@ -100,15 +100,23 @@ QtTray::QtTray(EventTarget& target, QIcon icon, std::string programName)
           [this](const QString& title, const QString& text, bool warning, const QString& openOnClick) {
               m_balloonOpens = openOnClick;
               ShowBalloon(title, text, warning);
-          })) {
-    connect(this, &QtTray::panelCommandChosen, this, &QtTray::OnPanelCommand, Qt::QueuedConnection);
-}
+          })) {}
 
 QtTray::~QtTray() = default;
 
-void QtTray::OnPanelCommand(int command) {
-    m_target.Deliver("トレイアイコンのメニュー",
-                     [command](app::MainWindowEvents& window) { window.OnCommand(command); });
+void QtTray::OnPanelItemChosen(const QAction* action) {
+    const auto place = static_cast<std::size_t>(action->data().toLongLong());
+    if (place >= m_panelCommands.size() || !m_panelCommands[place]) {
+        return;
+    }
+    // Handed on from the event loop, not inside the panel's call: a command may open a dialog.
+    QMetaObject::invokeMethod(
+        this,
+        [this, command = *m_panelCommands[place]] {
+            m_target.Deliver("トレイアイコンのメニュー",
+                             [command](app::MainWindowEvents& window) { window.OnCommand(command); });
+        },
+        Qt::QueuedConnection);
 }
 
 void QtTray::AddTrayIcon(std::string_view tip) {
@@ -127,9 +135,7 @@ void QtTray::AddTrayIcon(std::string_view tip) {
     if (ShownAsStatusNotifierItem()) {
         m_panelMenu = std::make_unique<QMenu>();
         connect(m_panelMenu.get(), &QMenu::aboutToShow, this, &QtTray::OnPanelMenuAboutToShow);
-        // Handed on from the event loop, not inside the panel's call: a command may open a dialog.
-        connect(m_panelMenu.get(), &QMenu::triggered, this,
-                [this](const QAction* action) { emit panelCommandChosen(action->data().toInt()); });
+        connect(m_panelMenu.get(), &QMenu::triggered, this, &QtTray::OnPanelItemChosen);
         m_icon->setContextMenu(m_panelMenu.get());
         OnPanelMenuAboutToShow();  // a panel may read the menu before it ever opens it
     }
@@ -168,15 +174,23 @@ void QtTray::OnPanelMenuAboutToShow() {
     m_fillingPanelMenu = false;
 }
 
-int QtTray::ShowPopupMenu(std::span<const app::MenuItem> items) {
+std::optional<app::Command> QtTray::ShowPopupMenu(std::span<const app::MenuItem> items) {
     if (m_fillingPanelMenu && m_panelMenu) {
         FillMenu(*m_panelMenu, items);
-        return 0;  // the panel shows it; a chosen item comes as a command
+        m_panelCommands.clear();
+        for (const app::MenuItem& item : items) {
+            m_panelCommands.push_back(item.command);
+        }
+        return std::nullopt;  // the panel shows it; a chosen item comes later
     }
     const std::unique_ptr<QMenu> menu = BuildPopupMenu(items);
     emit popupMenuShown(menu.get());
     const QAction* chosen = menu->exec(QCursor::pos());
-    return chosen == nullptr ? 0 : chosen->data().toInt();
+    if (chosen == nullptr) {
+        return std::nullopt;
+    }
+    const auto place = static_cast<std::size_t>(chosen->data().toLongLong());
+    return place < items.size() ? items[place].command : std::nullopt;
 }
 
 void QtTray::SetTip(std::string_view tip) {

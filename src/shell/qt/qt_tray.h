@@ -19,20 +19,24 @@
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/front_end.h"
 #include "shell/qt/event_target.h"
 
+class QAction;
 class QMenu;
 
 namespace harukopier::shell {
 
 class DesktopNotices;
 
-// The popup menu for `items`: each command carries its id as the action's data;
-// checked items show a check mark.
+// The popup menu for `items`: each action carries its item's place in `items` as
+// its data; checked items show a check mark.
 std::unique_ptr<QMenu> BuildPopupMenu(std::span<const app::MenuItem> items);
 
 class QtTray final : public QObject, public app::TrayIcon {
@@ -43,7 +47,7 @@ public:
 
     void AddTrayIcon(std::string_view tip) override;
     void RemoveTrayIcon() override;
-    int ShowPopupMenu(std::span<const app::MenuItem> items) override;
+    std::optional<app::Command> ShowPopupMenu(std::span<const app::MenuItem> items) override;
     void ShowNotice(const app::Notice& notice) override;
     void SetTip(std::string_view tip) override;
 
@@ -55,13 +59,11 @@ public:
 signals:
     // The popup menu is about to run (tests pick an item through it).
     void popupMenuShown(QMenu* menu);
-    // An item of the panel's menu was chosen (handled once the panel's call has returned).
-    void panelCommandChosen(int command);
 
 private:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
     void OnPanelMenuAboutToShow();
-    void OnPanelCommand(int command);
+    void OnPanelItemChosen(const QAction* action);
     void ShowBalloon(const QString& title, const QString& text, bool warning);
 
     EventTarget& m_target;
@@ -69,7 +71,8 @@ private:
     std::string m_programName;
     QPointer<QSystemTrayIcon> m_icon;
     std::unique_ptr<QMenu> m_panelMenu;
-    bool m_fillingPanelMenu = false;  // the main window is filling the panel's menu
+    std::vector<std::optional<app::Command>> m_panelCommands;  // of the panel menu's items, in order
+    bool m_fillingPanelMenu = false;                           // the main window is filling the panel's menu
     std::unique_ptr<DesktopNotices> m_notices;
     QString m_balloonOpens;  // the file that a click on the latest balloon opens
 };

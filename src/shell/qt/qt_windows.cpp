@@ -18,30 +18,19 @@ public:
 
     BoxAnswer Message(QWidget* parent, const QString& caption, const QString& text, BoxButtons buttons,
                       BoxIcon icon) override {
-        const Open open(m_watch);
+        const app::OpenBoxScope open(m_watch);
         return m_boxes.Message(parent, caption, text, buttons, icon);
     }
     std::optional<QStringList> PickFiles(QWidget* parent, const QString& title) override {
-        const Open open(m_watch);
+        const app::OpenBoxScope open(m_watch);
         return m_boxes.PickFiles(parent, title);
     }
     std::optional<QString> PickFolder(QWidget* parent, const QString& title) override {
-        const Open open(m_watch);
+        const app::OpenBoxScope open(m_watch);
         return m_boxes.PickFolder(parent, title);
     }
 
 private:
-    class Open {
-    public:
-        explicit Open(app::ModalBoxWatch& watch) : m_watch(watch) { m_watch.BoxOpened(); }
-        ~Open() { m_watch.BoxClosed(); }
-        Open(const Open&) = delete;
-        Open& operator=(const Open&) = delete;
-
-    private:
-        app::ModalBoxWatch& m_watch;
-    };
-
     ModalBoxes& m_boxes;
     app::ModalBoxWatch& m_watch;
 };
@@ -53,15 +42,11 @@ app::BoxAnswer QtMessageBoxes::ShowMessageBox(const app::MessageBoxRequest& requ
                            request.icon);
 }
 
-QtModalWindows::QtModalWindows(ModalBoxes& boxes, const platform::Clock& clock, QString caption,
-                               std::function<std::filesystem::path()> settingsFile)
-    : m_boxes(boxes),
-      m_clock(clock),
-      m_caption(std::move(caption)),
-      m_settingsFile(std::move(settingsFile)) {}
+QtModalWindows::QtModalWindows(ModalBoxes& boxes, const platform::Clock& clock, QString caption)
+    : m_boxes(boxes), m_clock(clock), m_caption(std::move(caption)) {}
 
-void QtModalWindows::RunCourseDialog(char courseLetter, app::ModalBoxWatch& watch) {
-    settings::ProfileStore store(m_settingsFile());
+void QtModalWindows::RunCourseDialog(char courseLetter, settings::ProfileStore& store,
+                                     app::ModalBoxWatch& watch) {
     WatchedModalBoxes boxes(m_boxes, watch);
     QtCourseDialog dialog(store, m_clock, boxes, m_caption, std::string(1, courseLetter));
     m_open[courseLetter] = &dialog.window();

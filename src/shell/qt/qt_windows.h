@@ -4,8 +4,6 @@
 
 #include <QPointer>
 #include <QString>
-#include <filesystem>
-#include <functional>
 #include <map>
 #include <string>
 
@@ -27,11 +25,10 @@ private:
 
 class QtModalWindows final : public app::ModalWindows {
 public:
-    // `settingsFile` finds the settings file when a dialog opens.
-    QtModalWindows(ModalBoxes& boxes, const platform::Clock& clock, QString caption,
-                   std::function<std::filesystem::path()> settingsFile);
+    QtModalWindows(ModalBoxes& boxes, const platform::Clock& clock, QString caption);
 
-    void RunCourseDialog(char courseLetter, app::ModalBoxWatch& watch) override;
+    void RunCourseDialog(char courseLetter, settings::ProfileStore& store,
+                         app::ModalBoxWatch& watch) override;
     void RaiseCourseDialog(char courseLetter) override;
     void RunVersionBox(std::string_view text) override;
 
@@ -42,7 +39,6 @@ private:
     ModalBoxes& m_boxes;
     const platform::Clock& m_clock;
     QString m_caption;
-    std::function<std::filesystem::path()> m_settingsFile;
     std::map<char, QPointer<CourseDialogWindow>> m_open;
 };
 

@@ -7,8 +7,6 @@
 #include <cerrno>
 #include <csignal>
 
-#include "app/app_texts.h"
-
 namespace harukopier::shell {
 namespace {
 
@@ -97,15 +95,16 @@ void QuitSignals::OnPipeReadable() {
 }
 
 void EndOnQuitSignals(QuitSignals& quitSignals, EventTarget& target, app::EventLoop& loop) {
-    QObject::connect(
-        &quitSignals, &QuitSignals::quitRequested, &quitSignals, [&target, &loop](int /*signalNumber*/) {
-            if (!target.connected()) {
-                loop.RequestQuit();
-                return;
-            }
-            target.Deliver("終了の合図",
-                           [](app::MainWindowEvents& window) { window.OnCommand(app::kCommandCancel); });
-        });
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &quitSignals,
+                     [&target, &loop](int /*signalNumber*/) {
+                         if (!target.connected()) {
+                             loop.RequestQuit();
+                             return;
+                         }
+                         target.Deliver("終了の合図", [](app::MainWindowEvents& window) {
+                             window.OnCommand(app::Command::CloseRequested());
+                         });
+                     });
 }
 
 }  // namespace harukopier::shell

@@ -9,9 +9,10 @@
 #include <string_view>
 #include <utility>
 
+#include "app/guarded_call.h"
 #include "platform/win32/wide_text.h"
 #include "shell/win32/control_subclasses.h"
-#include "shell/win32/proc_barrier.h"
+#include "shell/win32/message_box.h"
 #include "shell/win32/shell_pickers.h"
 #include "shell/win32/win32_ids.h"
 #include "ui/course_dialog/control_ids.h"
@@ -238,7 +239,7 @@ INT_PTR CALLBACK CourseDialogWindow::DialogProc(HWND dialog, UINT message, WPARA
         if (self->m_windowSlot != nullptr) {
             *self->m_windowSlot = dialog;
         }
-        GuardProc("コースの設定画面", [self] { self->Initialise(); });
+        app::GuardCall("コースの設定画面", [self] { self->Initialise(); });
         return TRUE;
     }
     auto* self = reinterpret_cast<CourseDialogWindow*>(::GetWindowLongPtrW(dialog, DWLP_USER));
@@ -257,7 +258,7 @@ INT_PTR CALLBACK CourseDialogWindow::DialogProc(HWND dialog, UINT message, WPARA
         return TRUE;
     }
     bool handled = false;
-    GuardProc("コースの設定画面", [&] { handled = self->Handle(message, wParam, lParam); });
+    app::GuardCall("コースの設定画面", [&] { handled = self->Handle(message, wParam, lParam); });
     return handled ? TRUE : FALSE;
 }
 
@@ -562,34 +563,18 @@ void CourseDialogWindow::ShowProgramIcon() {
     ::SendMessageW(m_dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.get()));
 }
 
-namespace {
-
-// Announces a box to the watch for as long as it is open.
-class OpenBox {
-public:
-    explicit OpenBox(app::ModalBoxWatch& watch) : m_watch(watch) { m_watch.BoxOpened(); }
-    ~OpenBox() { m_watch.BoxClosed(); }
-    OpenBox(const OpenBox&) = delete;
-    OpenBox& operator=(const OpenBox&) = delete;
-
-private:
-    app::ModalBoxWatch& m_watch;
-};
-
-}  // namespace
-
 std::optional<std::vector<std::string>> CourseDialogWindow::PickFiles(std::string_view title) {
-    const OpenBox open(m_watch);
+    const app::OpenBoxScope open(m_watch);
     return PickFilesWithShell(m_dialog, title);
 }
 
 std::optional<std::string> CourseDialogWindow::PickFolder(std::string_view title) {
-    const OpenBox open(m_watch);
+    const app::OpenBoxScope open(m_watch);
     return PickFolderWithShell(m_dialog, title);
 }
 
 ui::BoxAnswer CourseDialogWindow::ShowMessageBox(const ui::MessageBoxRequest& request) {
-    const OpenBox open(m_watch);
+    const app::OpenBoxScope open(m_watch);
     return ShowMessageBoxOver(m_dialog, request);
 }
 

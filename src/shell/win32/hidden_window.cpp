@@ -5,10 +5,10 @@
 #include <optional>
 #include <utility>
 
-#include "app/app_texts.h"
+#include "app/guarded_call.h"
 #include "platform/calendar.h"
 #include "platform/win32/wide_text.h"
-#include "shell/win32/proc_barrier.h"
+#include "shell/win32/message_box.h"
 #include "shell/win32/win32_ids.h"
 
 namespace harukopier::shell::win32 {
@@ -114,7 +114,7 @@ INT_PTR CALLBACK HiddenWindow::DialogProc(HWND window, UINT message, WPARAM wPar
         return FALSE;
     }
     bool handled = false;
-    GuardProc("メインウィンドウ", [&] { handled = self->Handle(message, wParam, lParam); });
+    app::GuardCall("メインウィンドウ", [&] { handled = self->Handle(message, wParam, lParam); });
     return handled ? TRUE : FALSE;
 }
 
@@ -143,18 +143,27 @@ bool HiddenWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 // was the foreground window (after the popup menu). They end nothing.
                 return true;
             }
-            return m_events != nullptr && m_events->OnCommand(LOWORD(wParam));
+            if (const std::optional<app::Command> command = CoreCommand(LOWORD(wParam));
+                command && m_events != nullptr) {
+                m_events->OnCommand(*command);
+                return true;
+            }
+            return false;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0U) == SC_CLOSE) {
                 // Alt+F4 to the hidden window: only 終了 or a close from outside ends the program.
                 return true;
             }
-            return IsVersionItem(wParam) && m_events != nullptr && m_events->OnCommand(app::kCommandAbout);
+            if (IsVersionItem(wParam) && m_events != nullptr) {
+                m_events->OnCommand(app::Command::About());
+                return true;
+            }
+            return false;
         case WM_CLOSE:
             // Posted from outside (taskkill, the installer): the main loop ends and
             // the program ends in order.
             if (m_events != nullptr) {
-                m_events->OnCommand(app::kCommandCancel);
+                m_events->OnCommand(app::Command::CloseRequested());
             } else {
                 RequestQuit();
             }
@@ -198,7 +207,7 @@ void HiddenWindow::EndSession() {
     // released) as soon as this handler has returned.
     m_trayIcon.Remove();
     if (m_events != nullptr) {
-        m_events->OnCommand(app::kCommandCancel);
+        m_events->OnCommand(app::Command::CloseRequested());
     } else {
         RequestQuit();
     }
@@ -264,16 +273,16 @@ void HiddenWindow::RemoveTrayIcon() {
     m_trayIcon.Remove();
 }
 
-int HiddenWindow::ShowPopupMenu(std::span<const app::MenuItem> items) {
+std::optional<app::Command> HiddenWindow::ShowPopupMenu(std::span<const app::MenuItem> items) {
     HWND owner = window();
     const UniqueMenu menu(::LoadMenuW(m_instance, MAKEINTRESOURCEW(kTrayMenu)));
     HMENU popup = menu.valid() ? ::GetSubMenu(menu.get(), 0) : nullptr;
     if (owner == nullptr || popup == nullptr) {
-        return 0;
+        return std::nullopt;
     }
     for (const app::MenuItem& item : items) {
-        if (!item.separator && item.commandId != 0) {
-            ::CheckMenuItem(popup, static_cast<UINT>(item.commandId),
+        if (item.command) {
+            ::CheckMenuItem(popup, MenuCommandId(*item.command),
                             static_cast<UINT>(MF_BYCOMMAND | (item.checked ? MF_CHECKED : MF_UNCHECKED)));
         }
     }
@@ -295,7 +304,7 @@ int HiddenWindow::ShowPopupMenu(std::span<const app::MenuItem> items) {
         popup, across | down | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x, at.y, owner, nullptr);
     m_menuOpen = false;
     ::PostMessageW(owner, WM_NULL, 0, 0);
-    return static_cast<int>(chosen);
+    return CoreCommand(static_cast<UINT>(chosen));
 }
 
 void HiddenWindow::SetTip(std::string_view tip) {

@@ -48,7 +48,7 @@ public:
     // TrayIcon
     void AddTrayIcon(std::string_view tip) override;
     void RemoveTrayIcon() override;
-    int ShowPopupMenu(std::span<const app::MenuItem> items) override;
+    std::optional<app::Command> ShowPopupMenu(std::span<const app::MenuItem> items) override;
     void ShowNotice(const app::Notice& notice) override;
     void SetTip(std::string_view tip) override;
     // MessageBoxes: owned by the main window, so that they get no taskbar button.

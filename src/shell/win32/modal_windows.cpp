@@ -6,7 +6,7 @@
 #include "platform/win32/wide_text.h"
 #include "settings/profile_store.h"
 #include "shell/win32/course_dialog_window.h"
-#include "shell/win32/proc_barrier.h"
+#include "shell/win32/message_box.h"
 #include "shell/win32/win32_ids.h"
 
 namespace harukopier::shell::win32 {
@@ -50,16 +50,11 @@ void RunVersionBox(HINSTANCE instance, std::string_view text, HWND owner) {
 }
 
 Win32ModalWindows::Win32ModalWindows(HINSTANCE instance, const platform::Clock& clock, std::string caption,
-                                     std::function<std::filesystem::path()> settingsFile,
                                      std::function<HWND()> owner)
-    : m_instance(instance),
-      m_clock(clock),
-      m_caption(std::move(caption)),
-      m_settingsFile(std::move(settingsFile)),
-      m_owner(std::move(owner)) {}
+    : m_instance(instance), m_clock(clock), m_caption(std::move(caption)), m_owner(std::move(owner)) {}
 
-void Win32ModalWindows::RunCourseDialog(char courseLetter, app::ModalBoxWatch& watch) {
-    settings::ProfileStore store(m_settingsFile());
+void Win32ModalWindows::RunCourseDialog(char courseLetter, settings::ProfileStore& store,
+                                        app::ModalBoxWatch& watch) {
     CourseDialogWindow dialog(m_instance, store, m_clock, std::string(1, courseLetter), m_caption, watch);
     struct Registration {
         std::map<char, HWND>& open;

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -16,13 +15,13 @@ namespace harukopier::shell::win32 {
 
 class Win32ModalWindows final : public app::ModalWindows {
 public:
-    // `settingsFile` is asked each time a course dialog opens; `owner` gives the
-    // window that owns the dialogs (the hidden main window), which keeps them off
-    // the taskbar.
+    // `owner` gives the window that owns the dialogs (the hidden main window),
+    // which keeps them off the taskbar.
     Win32ModalWindows(HINSTANCE instance, const platform::Clock& clock, std::string caption,
-                      std::function<std::filesystem::path()> settingsFile, std::function<HWND()> owner);
+                      std::function<HWND()> owner);
 
-    void RunCourseDialog(char courseLetter, app::ModalBoxWatch& watch) override;
+    void RunCourseDialog(char courseLetter, settings::ProfileStore& store,
+                         app::ModalBoxWatch& watch) override;
     void RaiseCourseDialog(char courseLetter) override;
     void RunVersionBox(std::string_view text) override;
 
@@ -30,7 +29,6 @@ private:
     HINSTANCE m_instance;
     const platform::Clock& m_clock;
     std::string m_caption;
-    std::function<std::filesystem::path()> m_settingsFile;
     std::function<HWND()> m_owner;
     std::map<char, HWND> m_open;  // course letter -> its open dialog
 };

@@ -36,24 +36,11 @@
 
 #include <optional>
 
-#include "app/app_texts.h"
 #include "app/front_end.h"
 #include "schedule/timer_service.h"
 #include "settings/course.h"
 
 namespace harukopier::shell::win32 {
-
-// The menu's command ids are the core's; the resource script needs them as macros.
-static_assert(HK_CMD_COURSE_A == settings::kCourses[0].menuCommandId);
-static_assert(HK_CMD_COURSE_B == settings::kCourses[1].menuCommandId);
-static_assert(HK_CMD_COURSE_C == settings::kCourses[2].menuCommandId);
-static_assert(HK_CMD_COURSE_D == settings::kCourses[3].menuCommandId);
-static_assert(HK_CMD_COURSE_E == settings::kCourses[4].menuCommandId);
-static_assert(HK_CMD_COURSE_F == settings::kCourses[5].menuCommandId);
-static_assert(HK_CMD_COURSE_G == settings::kCourses[6].menuCommandId);
-static_assert(HK_CMD_BACKUP_NOW == app::kCommandBackupNow);
-static_assert(HK_CMD_ABOUT == app::kCommandAbout);
-static_assert(HK_CMD_EXIT == app::kCommandExit);
 
 inline constexpr int kVersionBoxDialog = HK_IDD_VERSION_BOX;
 inline constexpr int kVersionItemString = HK_IDS_VERSION_ITEM;
@@ -107,6 +94,45 @@ inline constexpr std::optional<schedule::TimerId> CoreTimerId(UINT_PTR windowTim
     if (windowTimerId > kDelayedDayArmBase && isCourse(windowTimerId - kDelayedDayArmBase)) {
         return schedule::TimerId{letter(windowTimerId - kDelayedDayArmBase),
                                  schedule::TimerKind::DelayedDayArm};
+    }
+    return std::nullopt;
+}
+
+// The tray menu's command ids (MENU 130) for the core's commands: course A..G,
+// back up now, about and exit. A close that was asked has no menu item (0).
+inline constexpr UINT MenuCommandId(app::Command command) {
+    constexpr UINT kCourseItems[] = {HK_CMD_COURSE_A, HK_CMD_COURSE_B, HK_CMD_COURSE_C, HK_CMD_COURSE_D,
+                                     HK_CMD_COURSE_E, HK_CMD_COURSE_F, HK_CMD_COURSE_G};
+    switch (command.verb) {
+        case app::Command::Verb::OpenCourse:
+            if (command.courseLetter >= 'A' && command.courseLetter <= 'G') {
+                return kCourseItems[command.courseLetter - 'A'];
+            }
+            return 0;
+        case app::Command::Verb::BackupNow:
+            return HK_CMD_BACKUP_NOW;
+        case app::Command::Verb::About:
+            return HK_CMD_ABOUT;
+        case app::Command::Verb::Exit:
+            return HK_CMD_EXIT;
+        case app::Command::Verb::CloseRequested:
+            break;
+    }
+    return 0;
+}
+
+// The core's command behind a WM_COMMAND id of the tray menu; none for any other id.
+inline constexpr std::optional<app::Command> CoreCommand(UINT menuId) {
+    for (char letter = 'A'; letter <= 'G'; ++letter) {
+        if (menuId == MenuCommandId(app::Command::OpenCourse(letter))) {
+            return app::Command::OpenCourse(letter);
+        }
+    }
+    for (const app::Command command :
+         {app::Command::BackupNow(), app::Command::About(), app::Command::Exit()}) {
+        if (menuId == MenuCommandId(command)) {
+            return command;
+        }
     }
     return std::nullopt;
 }

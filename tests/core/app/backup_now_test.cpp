@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(BackupNowTest, BacksUpEveryActiveCourseForcedAndSetsTheFlagBackToOne) {
-    front.menuChoices = {kCommandBackupNow};
+    front.menuChoices = {Command::BackupNow()};
     dlg.OnTrayClick(TrayClick::Context);
     EXPECT_EQ(flagsDuringRuns, (std::vector<std::string>{"B0", "F0"}));
     EXPECT_EQ(world.ForceFlag(), 1);
@@ -47,7 +47,7 @@ TEST_F(BackupNowTest, BacksUpEveryActiveCourseForcedAndSetsTheFlagBackToOne) {
     // Again with nothing changed: each run is forced, although B's run (which has a
     // recorded source time now) puts the flag back to 1 before F's.
     NextTick(60);
-    dlg.OnCommand(kCommandBackupNow);
+    dlg.OnCommand(Command::BackupNow());
     EXPECT_EQ(world.ForceFlag(), 1);
     EXPECT_EQ(world.CopyFolders(CourseOf('B')),
               (std::vector<std::string>{"KobexB20240701080000", "KobexB20240701080100"}));
@@ -59,7 +59,7 @@ TEST_F(BackupNowTest, BacksUpEveryActiveCourseForcedAndSetsTheFlagBackToOne) {
 
 TEST_F(BackupNowTest, AnUnreadableRecordedTimeSkipsOnlyItsCourseAndIsToldOnce) {
     world.Set(CourseOf('B'), {{"_yEar", "1900"}, {"_mOn", "1"}, {"_dAy", "1"}});
-    dlg.OnCommand(kCommandBackupNow);
+    dlg.OnCommand(Command::BackupNow());
     EXPECT_EQ(flagsDuringRuns, std::vector<std::string>{"F0"});
     EXPECT_EQ(world.ForceFlag(), 1);
     EXPECT_TRUE(world.CopyFolders(CourseOf('B')).empty());
@@ -67,7 +67,7 @@ TEST_F(BackupNowTest, AnUnreadableRecordedTimeSkipsOnlyItsCourseAndIsToldOnce) {
     EXPECT_NE(front.boxes[0].text.find("B\u3000コース"), std::string::npos);
 
     NextTick(60);
-    dlg.OnCommand(kCommandBackupNow);
+    dlg.OnCommand(Command::BackupNow());
     EXPECT_EQ(front.boxes.size(), 1U) << "the same fault is not shown twice";
     EXPECT_EQ(world.CopyFolders(CourseOf('F')).size(), 2U);
 }
@@ -76,7 +76,7 @@ TEST_F(BackupNowTest, WithNoActiveCourseOnlyTheFlagIsWritten) {
     world.Set(CourseOf('B'), {{key::kAction, "0"}});
     world.Set(CourseOf('F'), {{key::kAction, "0"}});
     ASSERT_TRUE(world.store.SetInt(settings::kRootSection, settings::kForceFlagKey, 0).ok());
-    dlg.OnCommand(kCommandBackupNow);
+    dlg.OnCommand(Command::BackupNow());
     EXPECT_TRUE(flagsDuringRuns.empty());
     EXPECT_EQ(world.ForceFlag(), 1);
 }

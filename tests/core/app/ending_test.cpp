@@ -35,7 +35,7 @@ protected:
 
     // The exit command from the tray menu, answered Yes, as a user ends the program.
     void ExitFromTheMenu() {
-        front.menuChoices.push_back(kCommandExit);
+        front.menuChoices.push_back(Command::Exit());
         dlg.OnTrayClick(TrayClick::Context);
     }
 
@@ -60,7 +60,7 @@ protected:
             dlg.OnTimer(testing::IntervalTimer(course.letter));
             dlg.OnTimer(testing::DayTimer(course.letter));
         }
-        dlg.OnCommand(kCommandBackupNow);
+        dlg.OnCommand(Command::BackupNow());
         dlg.OnTrayClick(TrayClick::Context);
         EXPECT_EQ(CoursesThatRan(), before);
         EXPECT_TRUE(front.armed.empty());
@@ -85,7 +85,7 @@ TEST_F(EndingTest, ExitConfirmedDuringBackUpNowEndsBeforeTheNextCourse) {
     ASSERT_EQ(front.armed.size(), 6U);
     EndDuringCopyOf('B', [&] { ExitFromTheMenu(); });
 
-    dlg.OnCommand(kCommandBackupNow);
+    dlg.OnCommand(Command::BackupNow());
 
     ASSERT_TRUE(m_ended);
     EXPECT_EQ(front.boxes.back().text, kExitConfirmation);
@@ -100,7 +100,7 @@ TEST_F(EndingTest, AnEndFromOutsideDuringTheStartUpRunsArmsNoTimer) {
         world.MakeFolderCourse(CourseOf(letter));
         world.Set(CourseOf(letter), {{key::kAtStartup, "1"}});
     }
-    EndDuringCopyOf('A', [&] { EXPECT_TRUE(dlg.OnCommand(kCommandCancel)); });
+    EndDuringCopyOf('A', [&] { dlg.OnCommand(Command::CloseRequested()); });
     m_menusBefore = 0;
 
     dlg.Start();
@@ -129,7 +129,7 @@ TEST_F(EndingTest, ExitConfirmedInsideACourseDialogDuringAScheduledRunRearmsNoth
         front.Fire(testing::IntervalTimer('C'));  // no longer armed: nothing
     };
 
-    dlg.OnCommand(CourseOf('E').menuCommandId);
+    dlg.OnCommand(Command::OpenCourse('E'));
 
     ASSERT_TRUE(m_ended);
     EXPECT_LE(world.CopyFolders(CourseOf('C')).size(), 1U) << "only the run that was copying";
@@ -150,7 +150,7 @@ TEST_F(EndingTest, ExitAnsweredNoDuringARunChangesNothing) {
         }
     };
 
-    dlg.OnCommand(kCommandBackupNow);
+    dlg.OnCommand(Command::BackupNow());
 
     EXPECT_FALSE(dlg.context().stopRequested);
     EXPECT_FALSE(front.quitRequested);

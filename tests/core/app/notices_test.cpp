@@ -95,7 +95,7 @@ TEST_F(NoticesTest, TheTipShowsAFailingCourseUntilItSucceedsAndAFailureIsReminde
     EXPECT_EQ(front.notices.size(), 2U) << "a failure that lasts an hour is told again";
 
     // Back up now with C still failing names it too; D's success clears nothing of C's.
-    dlg.OnCommand(kCommandBackupNow);
+    dlg.OnCommand(Command::BackupNow());
     EXPECT_EQ(Tip(), "Harukopier — C コースが失敗しています");
 
     RestoreSource('C');
@@ -113,7 +113,7 @@ TEST_F(NoticesTest, ACourseSwitchedOffInItsDialogIsNoLongerShownAsFailing) {
     dlg.Start();
     ASSERT_EQ(Tip(), "Harukopier — C コースが失敗しています");
     front.whileCourseDialogOpen = [&](char) { world.Set(CourseOf('C'), {{key::kAction, "0"}}); };
-    dlg.OnCommand(CourseOf('C').menuCommandId);
+    dlg.OnCommand(Command::OpenCourse('C'));
     EXPECT_EQ(Tip(), "Harukopier");
 }
 
@@ -122,7 +122,7 @@ TEST_F(NoticesTest, BackUpNowEndsWithOneNoticeThatSumsUpEveryRun) {
     world.MakeFolderCourse(CourseOf('F'), 2);
     dlg.Start();
 
-    dlg.OnCommand(kCommandBackupNow);
+    dlg.OnCommand(Command::BackupNow());
     ASSERT_EQ(front.notices.size(), 1U) << "success is told too";
     EXPECT_EQ(front.notices[0].title, "今すぐバックアップが終わりました");
     EXPECT_EQ(front.notices[0].icon, NoticeIcon::Information);
@@ -134,7 +134,7 @@ TEST_F(NoticesTest, BackUpNowEndsWithOneNoticeThatSumsUpEveryRun) {
     MissingSource('D');
     clock.Advance(60);
     dlg.OnTimer(testing::NoCourseTimer());
-    dlg.OnCommand(kCommandBackupNow);
+    dlg.OnCommand(Command::BackupNow());
     ASSERT_EQ(front.notices.size(), 2U);
     const Notice& second = front.notices[1];
     EXPECT_EQ(second.title, "今すぐバックアップ: D コースが失敗しました");
@@ -148,7 +148,7 @@ TEST_F(NoticesTest, BackUpNowEndsWithOneNoticeThatSumsUpEveryRun) {
 
 TEST_F(NoticesTest, BackUpNowWithNoActiveCourseSaysSo) {
     dlg.Start();
-    dlg.OnCommand(kCommandBackupNow);
+    dlg.OnCommand(Command::BackupNow());
     ASSERT_EQ(front.notices.size(), 1U);
     EXPECT_TRUE(Has(front.notices[0].text, "何もバックアップしませんでした")) << front.notices[0].text;
     EXPECT_TRUE(front.notices[0].openOnClick.empty());

@@ -117,7 +117,7 @@ TEST_F(ReportsTest, NoBoxOpensOverTheBoxesOfACourseDialog) {
             });
         }
     };
-    dlg.OnCommand(CourseOf('A').menuCommandId);
+    dlg.OnCommand(Command::OpenCourse('A'));
 
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(front.deepestBoxes, 1);

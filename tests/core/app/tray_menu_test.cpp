@@ -14,13 +14,29 @@ namespace {
 using testing::CourseOf;
 namespace key = settings::key;
 
+std::string Describe(Command command) {
+    switch (command.verb) {
+        case Command::Verb::OpenCourse:
+            return std::string("course ") + command.courseLetter;
+        case Command::Verb::BackupNow:
+            return "back up now";
+        case Command::Verb::About:
+            return "about";
+        case Command::Verb::Exit:
+            return "exit";
+        case Command::Verb::CloseRequested:
+            return "close";
+    }
+    return "?";
+}
+
 std::vector<std::string> Describe(const std::vector<MenuItem>& items) {
     std::vector<std::string> lines;
     lines.reserve(items.size());
     for (const MenuItem& item : items) {
-        lines.push_back(item.separator
+        lines.push_back(item.separator()
                             ? "----"
-                            : std::to_string(item.commandId) + " " + item.text + (item.checked ? " *" : ""));
+                            : Describe(*item.command) + ": " + item.text + (item.checked ? " *" : ""));
     }
     return lines;
 }
@@ -45,18 +61,18 @@ TEST_F(MainWindowTest, MenuHasItsItemsInOrderWithActiveCoursesCheckedAsStoredNow
 
     ASSERT_EQ(front.menus.size(), 2U);
     EXPECT_EQ(Describe(front.menus[0]), (std::vector<std::string>{
-                                            "32780 A\u3000コース *",
-                                            "32781 B\u3000コース",
-                                            "32782 C\u3000コース *",
-                                            "32783 D\u3000コース",
-                                            "32788 E\u3000コース",
-                                            "32789 F\u3000コース",
-                                            "32790 G\u3000コース",
+                                            "course A: A\u3000コース *",
+                                            "course B: B\u3000コース",
+                                            "course C: C\u3000コース *",
+                                            "course D: D\u3000コース",
+                                            "course E: E\u3000コース",
+                                            "course F: F\u3000コース",
+                                            "course G: G\u3000コース",
                                             "----",
-                                            "32792 今すぐバックアップ\u3000!!",
-                                            "32778 バージョン情報",
+                                            "back up now: 今すぐバックアップ\u3000!!",
+                                            "about: バージョン情報",
                                             "----",
-                                            "32779 終了",
+                                            "exit: 終了",
                                         }));
     EXPECT_FALSE(front.menus[1][0].checked);
     EXPECT_TRUE(front.menus[1][2].checked);
@@ -64,17 +80,16 @@ TEST_F(MainWindowTest, MenuHasItsItemsInOrderWithActiveCoursesCheckedAsStoredNow
 }
 
 TEST_F(MainWindowTest, CommandsReachTheirHandlers) {
-    front.menuChoices = {kCommandAbout};
+    front.menuChoices = {Command::About()};
     dlg.OnTrayClick(TrayClick::Context);
     EXPECT_EQ(front.versionBoxes, std::vector<std::string>{"Harukopier Version 1.04"});
 
     // The version item of the system menu comes as the same command.
-    EXPECT_TRUE(dlg.OnCommand(kCommandAbout));
+    dlg.OnCommand(Command::About());
     EXPECT_EQ(front.versionBoxes.size(), 2U);
 
-    EXPECT_FALSE(dlg.OnCommand(32784));
     EXPECT_FALSE(front.quitRequested);
-    EXPECT_TRUE(dlg.OnCommand(kCommandOk));
+    dlg.OnCommand(Command::CloseRequested());
     EXPECT_TRUE(front.quitRequested);
     EXPECT_TRUE(front.boxes.empty());
 }
@@ -93,7 +108,7 @@ TEST_F(MainWindowTest, ExitAsksAndEndsUnlessTheAnswerIsNo) {
         front.quitRequested = false;
         front.boxes.clear();
         front.boxAnswers = {c.answer};
-        front.menuChoices = {kCommandExit};
+        front.menuChoices = {Command::Exit()};
 
         dlg.OnTrayClick(TrayClick::Context);
 
@@ -136,7 +151,7 @@ TEST_F(CourseDialogTest, ADialogRunsWithItsCourseStoppedAndRearmsItAfterwards) {
         EXPECT_FALSE(front.IsArmed(testing::DayTimer('B')));
         EXPECT_TRUE(front.IsArmed(testing::IntervalTimer('A'))) << "other courses keep ticking";
     };
-    front.menuChoices = {CourseOf('B').menuCommandId};
+    front.menuChoices = {Command::OpenCourse('B')};
     dlg.OnTrayClick(TrayClick::Context);
 
     EXPECT_EQ(front.calls, (std::vector<std::string>{
@@ -152,7 +167,7 @@ TEST_F(CourseDialogTest, ADialogRunsWithItsCourseStoppedAndRearmsItAfterwards) {
 
 TEST_F(CourseDialogTest, ACourseMadeInactiveInItsDialogKeepsNoTimers) {
     front.whileCourseDialogOpen = [&](char) { world.Set(CourseOf('A'), {{key::kAction, "0"}}); };
-    dlg.OnCommand(CourseOf('A').menuCommandId);
+    dlg.OnCommand(Command::OpenCourse('A'));
     EXPECT_FALSE(front.IsArmed(testing::IntervalTimer('A')));
     EXPECT_FALSE(front.IsArmed(testing::DayTimer('A')));
     EXPECT_FALSE(front.IsArmed(testing::DelayedDayArmTimer('A')));
@@ -160,7 +175,7 @@ TEST_F(CourseDialogTest, ACourseMadeInactiveInItsDialogKeepsNoTimers) {
 
 TEST_F(CourseDialogTest, ACourseMadeActiveInItsDialogGetsItsTimersAtOnce) {
     front.whileCourseDialogOpen = [&](char) { world.Set(CourseOf('E'), {{key::kAction, "1"}}); };
-    dlg.OnCommand(CourseOf('E').menuCommandId);
+    dlg.OnCommand(Command::OpenCourse('E'));
     EXPECT_TRUE(front.IsArmed(testing::IntervalTimer('E')));
     EXPECT_TRUE(front.IsArmed(testing::DelayedDayArmTimer('E')));
 }
@@ -168,7 +183,7 @@ TEST_F(CourseDialogTest, ACourseMadeActiveInItsDialogGetsItsTimersAtOnce) {
 TEST_F(CourseDialogTest, ASecondDialogFromTheTrayRearmsItsOwnCourseAndTheOuterOneItsOwn) {
     front.whileCourseDialogOpen = [&](char letter) {
         if (letter == 'A') {
-            front.menuChoices = {CourseOf('B').menuCommandId};
+            front.menuChoices = {Command::OpenCourse('B')};
             dlg.OnTrayClick(TrayClick::Context);
             EXPECT_EQ(dlg.pendingCourse(), 1);
             EXPECT_TRUE(front.IsArmed(testing::IntervalTimer('B')))
@@ -177,11 +192,11 @@ TEST_F(CourseDialogTest, ASecondDialogFromTheTrayRearmsItsOwnCourseAndTheOuterOn
         } else {
             EXPECT_EQ(dlg.pendingCourse(), 2);
             // A's dialog is open already: it comes to the front instead of a second one.
-            dlg.OnCommand(CourseOf('A').menuCommandId);
-            dlg.OnCommand(CourseOf('B').menuCommandId);
+            dlg.OnCommand(Command::OpenCourse('A'));
+            dlg.OnCommand(Command::OpenCourse('B'));
         }
     };
-    dlg.OnCommand(CourseOf('A').menuCommandId);
+    dlg.OnCommand(Command::OpenCourse('A'));
 
     EXPECT_EQ(front.courseDialogs, (std::vector<char>{'A', 'B'}));
     EXPECT_EQ(front.raised, (std::vector<char>{'A', 'B'}));

@@ -64,7 +64,7 @@ TEST_F(TrayProgramTest, ASecondCopyEndsAtOnceTouchingNothing) {
 
 TEST_F(TrayProgramTest, RunsTheMainWindowUntilExitAndReleasesTheGuard) {
     front.loopScript = [&] {
-        front.menuChoices = {kCommandExit};
+        front.menuChoices = {Command::Exit()};
         front.boxAnswers = {BoxAnswer::Yes};
         front.window->OnTrayClick(TrayClick::Context);
     };
@@ -111,7 +111,7 @@ TEST_F(TrayProgramTest, AQuitDuringStartupEndsTheLoopAtOnce) {
         }
     }
     bool loopRan = false;
-    front.onPump = [&] { front.window->OnCommand(kCommandCancel); };
+    front.onPump = [&] { front.window->OnCommand(Command::CloseRequested()); };
     front.loopScript = [&] { loopRan = true; };
 
     EXPECT_EQ(TrayProgram(front.frontEnd(), clock, setup).Run(), 0);

@@ -209,7 +209,7 @@ TEST_F(RunBackupTest, EachCourseUsesItsOwnMarkerAndLetter) {
 TEST_F(RunBackupTest, ACourseOutsideTheTableRunsWithoutAMarker) {
     MakeSourceTree();
     SetFolderCourse("kobexprof a", dir.Utf8("src"), DestinationValue("dst"));
-    const settings::Course outside{'a', 0, "kobexprof a", 0, ""};
+    const settings::Course outside{'a', 0, "kobexprof a", ""};
     // Key names match without case, section names too: the same profile is read.
     EXPECT_EQ(Run(outside).result, RunResult::Completed);
     EXPECT_THAT(CopyFolders("dst", 'a'), ElementsAre("Kobexa20240305070809"));

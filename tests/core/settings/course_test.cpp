@@ -8,18 +8,15 @@ namespace harukopier::settings {
 namespace {
 
 TEST(CourseTest, EveryCourseIsFoundByEachOfItsIdentities) {
-    const int menuIds[] = {32780, 32781, 32782, 32783, 32788, 32789, 32790};
     for (int k = 1; k <= 7; ++k) {
         const char letter = static_cast<char>('A' + k - 1);
         const Course* course = CourseByIndex(k);
         ASSERT_NE(course, nullptr);
         EXPECT_EQ(course->letter, letter);
         EXPECT_EQ(course->section, CourseSection(std::string(1, letter)));
-        EXPECT_EQ(course->menuCommandId, menuIds[k - 1]);
         EXPECT_EQ(course->menuText, std::string(1, letter) + "\u3000コース");
         EXPECT_EQ(CourseByLetter(letter), course);
         EXPECT_EQ(CourseBySection(course->section), course);
-        EXPECT_EQ(CourseByMenuCommand(course->menuCommandId), course);
     }
     EXPECT_EQ(CourseSection("C"), "KobexProf C");
     EXPECT_EQ(kRootSection, "Kobex_root");
@@ -33,8 +30,6 @@ TEST(CourseTest, AnythingElseIsNoCourse) {
     EXPECT_EQ(CourseBySection("kobexprof a"), nullptr);
     EXPECT_EQ(CourseBySection("KobexProf"), nullptr);
     EXPECT_EQ(CourseBySection("Kobex_root"), nullptr);
-    EXPECT_EQ(CourseByMenuCommand(32784), nullptr);  // the gap between D and E
-    EXPECT_EQ(CourseByMenuCommand(32787), nullptr);
 }
 
 }  // namespace
