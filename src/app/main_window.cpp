@@ -99,7 +99,7 @@ void MainWindow::OnCourseCommand(const settings::Course& course) {
     if (ending()) {
         return;
     }
-    if (m_dialogOpen[static_cast<std::size_t>(course.index - 1)]) {
+    if (m_dialogOpen[course]) {
         m_frontEnd.windows.RaiseCourseDialog(course.letter);
         return;
     }
@@ -112,7 +112,7 @@ void MainWindow::OnCourseCommand(const settings::Course& course) {
 }
 
 void MainWindow::OpenCourseSettings(const settings::Course& course) {
-    bool& open = m_dialogOpen[static_cast<std::size_t>(course.index - 1)];
+    bool& open = m_dialogOpen[course];
     open = true;
     m_frontEnd.windows.RunCourseDialog(course.letter, m_services.store, m_reporter);
     open = false;

@@ -74,8 +74,8 @@ private:
     MainWindowServices m_services;
     FrontEnd m_frontEnd;
     backup::RunContext m_context;
-    int m_pendingCourse = 0;             // course whose dialog the menu opened last, 1..7; 0 = none
-    std::array<bool, 7> m_dialogOpen{};  // per course: its settings dialog is open
+    int m_pendingCourse = 0;                 // course whose dialog the menu opened last, 1..7; 0 = none
+    settings::PerCourse<bool> m_dialogOpen;  // per course: its settings dialog is open
     schedule::Scheduler m_scheduler;
     ProblemReporter m_reporter;
     TrayTip m_tip;

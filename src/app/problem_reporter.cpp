@@ -17,6 +17,11 @@ std::string OneLine(std::string text) {
     return text;
 }
 
+// Both faults are about the same stored time of the same course.
+bool SameTime(const schedule::TimeFault& a, const schedule::TimeFault& b) {
+    return a.course == b.course && a.which == b.which;
+}
+
 }  // namespace
 
 ProblemReporter::ProblemReporter(MessageBoxes& boxes, TrayIcon& tray, backup::RunLog& log,
@@ -28,18 +33,17 @@ ProblemReporter::ProblemReporter(MessageBoxes& boxes, TrayIcon& tray, backup::Ru
       m_caption(std::move(caption)),
       m_logFile(platform::Utf8FromPath(log.file())) {}
 
-std::size_t ProblemReporter::Slot(const schedule::TimeFault& fault) {
-    const auto course = static_cast<std::size_t>(fault.course->index - 1);
-    return course * 3 + static_cast<std::size_t>(fault.which);
+std::optional<settings::StoredTimeFields>& ProblemReporter::Told(const schedule::TimeFault& fault) {
+    return m_told[*fault.course][static_cast<std::size_t>(fault.which)];
 }
 
 bool ProblemReporter::AlreadyTold(const schedule::TimeFault& fault) const {
-    const auto& told = m_told[Slot(fault)];
+    const auto& told = m_told[*fault.course][static_cast<std::size_t>(fault.which)];
     if (told && *told == fault.fields) {
         return true;
     }
     return std::any_of(m_waiting.begin(), m_waiting.end(), [&](const schedule::TimeFault& waiting) {
-        return Slot(waiting) == Slot(fault) && waiting.fields == fault.fields;
+        return SameTime(waiting, fault) && waiting.fields == fault.fields;
     });
 }
 
@@ -51,9 +55,9 @@ void ProblemReporter::Forget(const schedule::Outcome& outcome) {
                 continue;
             }
             const schedule::TimeFault key{&course, which, {}};
-            m_told[Slot(key)].reset();
+            Told(key).reset();
             std::erase_if(m_waiting,
-                          [&](const schedule::TimeFault& waiting) { return Slot(waiting) == Slot(key); });
+                          [&](const schedule::TimeFault& waiting) { return SameTime(waiting, key); });
         }
     }
 }
@@ -72,8 +76,8 @@ void ProblemReporter::Take(const schedule::Outcome& outcome, Pass pass) {
     }
     if (pass == Pass::BackupNow || news.news) {
         // Every failure the notice names counts as told now.
-        for (const auto& [slot, told] : news.failures) {
-            m_failureTold[slot] = told;
+        for (const auto& [course, told] : news.failures) {
+            m_failureTold[*course] = told;
         }
         m_tray.ShowNotice(pass == Pass::BackupNow ? BackupNowNotice(news.lines, m_logFile)
                                                   : PassNotice(news.lines, m_logFile));
@@ -99,7 +103,7 @@ void ProblemReporter::ShowFaults(const std::vector<schedule::TimeFault>& faults)
     std::string text;
     for (const schedule::TimeFault& fault : faults) {
         // Remembered before the box opens: ticks handled inside it find it told.
-        m_told[Slot(fault)] = fault.fields;
+        Told(fault) = fault.fields;
         const std::string line = TimeFaultText(fault);
         m_log.Line(OneLine(line));
         if (!text.empty()) {
@@ -142,20 +146,19 @@ void ProblemReporter::BoxClosed() {
 
 void ProblemReporter::NoteRun(const schedule::RunRecord& run, Pass pass, PassNews& news) {
     const backup::RunReport& report = run.report;
-    const auto slot = static_cast<std::size_t>(run.course->index - 1);
 
     const std::string failure = RunFailureText(report);
     const bool failed = RunFailed(report);
     if (!failure.empty()) {
         const FailureTold now{report.result, report.sourceTimeNotRecorded, report.newestOverCapacity,
                               m_clock.Now()};
-        const std::optional<FailureTold>& told = m_failureTold[slot];
+        const std::optional<FailureTold>& told = m_failureTold[*run.course];
         news.news =
             news.news || !told || !told->SameAs(now) || now.at - told->at >= kRepeatFailureNoticeSeconds;
-        news.failures.emplace_back(slot, now);
+        news.failures.emplace_back(run.course, now);
     } else if (report.result == backup::RunResult::Completed ||
                report.result == backup::RunResult::Unchanged) {
-        m_failureTold[slot].reset();  // a good run: the next failure is news again
+        m_failureTold[*run.course].reset();  // a good run: the next failure is news again
     }
     std::string text = pass == Pass::BackupNow ? RunDoneText(report) : std::string();
     if (!failure.empty()) {
@@ -170,7 +173,7 @@ void ProblemReporter::NoteRun(const schedule::RunRecord& run, Pass pass, PassNew
     if (!report.freeSpace) {
         return;  // the warning is off, or the free space could not be read
     }
-    bool& lowDiskTold = m_lowDiskTold[slot];
+    bool& lowDiskTold = m_lowDiskTold[*run.course];
     const std::string lowDisk = LowDiskText(report);
     if (lowDisk.empty()) {
         lowDiskTold = false;

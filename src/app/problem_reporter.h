@@ -64,7 +64,8 @@ public:
     const std::string& caption() const { return m_caption; }
 
 private:
-    using FaultMemory = std::array<std::optional<settings::StoredTimeFields>, 7 * 3>;
+    // Per course, per stored time (interval, day, recorded source).
+    using FaultMemory = settings::PerCourse<std::array<std::optional<settings::StoredTimeFields>, 3>>;
     // What the latest notice of a course's failure told, and when.
     struct FailureTold {
         backup::RunResult result;
@@ -79,11 +80,11 @@ private:
     // What the runs of a pass have to tell.
     struct PassNews {
         std::vector<CourseLine> lines;
-        std::vector<std::pair<std::size_t, FailureTold>> failures;  // by course slot
-        bool news = false;                                          // something the user has not heard yet
+        std::vector<std::pair<const settings::Course*, FailureTold>> failures;
+        bool news = false;  // something the user has not heard yet
     };
 
-    static std::size_t Slot(const schedule::TimeFault& fault);
+    std::optional<settings::StoredTimeFields>& Told(const schedule::TimeFault& fault);
     bool AlreadyTold(const schedule::TimeFault& fault) const;
     void Forget(const schedule::Outcome& outcome);
     void ShowFaults(const std::vector<schedule::TimeFault>& faults);
@@ -101,9 +102,9 @@ private:
     bool m_silent = false;
     FaultMemory m_told{};                        // fields last shown, per course and time group
     std::vector<schedule::TimeFault> m_waiting;  // found while a box or the menu was open
-    std::array<std::optional<FailureTold>, 7> m_failureTold{};
+    settings::PerCourse<std::optional<FailureTold>> m_failureTold;
     // A low-disk notice was raised and the free space has not been above 1 GiB since.
-    std::array<bool, 7> m_lowDiskTold{};
+    settings::PerCourse<bool> m_lowDiskTold;
 };
 
 }  // namespace harukopier::app

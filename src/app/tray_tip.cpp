@@ -39,10 +39,6 @@ Standing StandingOf(const backup::RunReport& report) {
     return Standing::Failed;
 }
 
-std::size_t SlotOf(char letter) {
-    return static_cast<std::size_t>(letter - 'A');
-}
-
 }  // namespace
 
 TrayTip::TrayTip(TrayIcon& tray, const platform::Clock& clock)
@@ -52,7 +48,7 @@ std::string TrayTip::Text() const {
     std::string text(kTrayTip);
     std::string failing;
     for (const settings::Course& course : settings::kCourses) {
-        if (m_failing[SlotOf(course.letter)]) {
+        if (m_failing[course]) {
             failing += failing.empty() ? "" : ", ";
             failing += course.letter;
         }
@@ -88,10 +84,10 @@ void TrayTip::Take(const schedule::Outcome& outcome) {
     for (const schedule::RunRecord& run : outcome.runs) {
         switch (StandingOf(run.report)) {
             case Standing::Failed:
-                m_failing[SlotOf(run.course->letter)] = true;
+                m_failing[*run.course] = true;
                 break;
             case Standing::Succeeded:
-                m_failing[SlotOf(run.course->letter)] = false;
+                m_failing[*run.course] = false;
                 break;
             case Standing::Unknown:
                 break;
@@ -99,13 +95,13 @@ void TrayTip::Take(const schedule::Outcome& outcome) {
     }
     // A stored time that cannot be converted stops the course's schedule.
     for (const schedule::TimeFault& fault : outcome.faults) {
-        m_failing[SlotOf(fault.course->letter)] = true;
+        m_failing[*fault.course] = true;
     }
     Show();
 }
 
 void TrayTip::Forget(const settings::Course& course) {
-    m_failing[SlotOf(course.letter)] = false;
+    m_failing[course] = false;
     Show();
 }
 

@@ -47,7 +47,7 @@ private:
 
     TrayIcon& m_tray;
     const platform::Clock& m_clock;
-    std::array<bool, 7> m_failing{};
+    settings::PerCourse<bool> m_failing;
     std::vector<Running> m_running;  // in the order the runs began (runs nest)
     std::string m_shown;
     platform::TimeValue m_shownAt = 0;

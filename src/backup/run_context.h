@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/calendar.h"
+#include "settings/course.h"
 
 namespace harukopier::backup {
 
@@ -31,10 +32,10 @@ public:
 };
 
 struct RunContext {
-    platform::TimeValue now = 0;              // names the copy folder of the next run
-    std::array<std::string, 7> runMarkers{};  // A..G: section name while running, letter after
-    EventPump* pump = nullptr;                // null: no events are handed on
-    RunProgress* progress = nullptr;          // null: nobody listens
+    platform::TimeValue now = 0;                  // names the copy folder of the next run
+    settings::PerCourse<std::string> runMarkers;  // A..G: section name while running, letter after
+    EventPump* pump = nullptr;                    // null: no events are handed on
+    RunProgress* progress = nullptr;              // null: nobody listens
     // Set when the program ends: a run stops at its next entry, keeps nothing
     // (its ".partial" folder goes at the course's next run) and records nothing.
     bool stopRequested = false;

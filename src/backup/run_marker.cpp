@@ -3,10 +3,11 @@
 namespace harukopier::backup {
 
 RunMarker::RunMarker(RunContext& context, const settings::Course& course) {
-    if (course.index < 1 || course.index > static_cast<int>(context.runMarkers.size())) {
+    std::string* found = context.runMarkers.Find(course);
+    if (found == nullptr) {
         return;
     }
-    std::string& marker = context.runMarkers.at(static_cast<std::size_t>(course.index - 1));
+    std::string& marker = *found;
     const std::string_view section = course.section;
     if (marker == section) {
         m_refused = true;

@@ -77,9 +77,7 @@ public:
     Outcome OnTimer(TimerId id, backup::RunContext& context);
 
 private:
-    CourseTickMemory& MemoryOf(const settings::Course& course) {
-        return m_memory[static_cast<std::size_t>(course.index - 1)];
-    }
+    CourseTickMemory& MemoryOf(const settings::Course& course) { return m_memory[course]; }
     void ArmInterval(const settings::Course& course);
     void ArmDay(const settings::Course& course);
     bool IsActive(const settings::Course& course) const;
@@ -87,7 +85,7 @@ private:
     CheckServices m_services;
     TimerService& m_timers;
     const platform::Clock& m_clock;
-    std::array<CourseTickMemory, 7> m_memory{};
+    settings::PerCourse<CourseTickMemory> m_memory;
 };
 
 }  // namespace harukopier::schedule

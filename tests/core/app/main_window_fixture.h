@@ -22,7 +22,7 @@ protected:
     // The course whose run is in progress right now ('-' when none).
     char Running() {
         for (const settings::Course& course : settings::kCourses) {
-            if (dlg.context().runMarkers[static_cast<std::size_t>(course.index - 1)] == course.section) {
+            if (dlg.context().runMarkers[course] == course.section) {
                 return course.letter;
             }
         }
