@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     }
     std::vector<QByteArray> images;
     for (const int size : kSizes) {
-        const QImage drawn = harukopier::shell::DrawProgramIcon(size);
+        const QImage drawn = harukopier::shell::qt::DrawProgramIcon(size);
         QByteArray image = size >= kPngFrom ? IconPng(drawn) : IconBitmap(drawn);
         if (drawn.isNull() || image.isEmpty()) {
             (void)std::fprintf(stderr, "cannot draw the %d-pixel icon\n", size);

@@ -71,7 +71,7 @@ private:
     std::unique_ptr<settings::ProfileStore> m_store;
     testing::FakeClock m_clock;
     qttest::ScriptedBoxes m_boxes;
-    std::unique_ptr<shell::QtCourseDialog> m_dialog;
+    std::unique_ptr<shell::qt::QtCourseDialog> m_dialog;
 };
 
 void CourseDialogTest::init() {
@@ -88,8 +88,8 @@ void CourseDialogTest::cleanup() {
 }
 
 void CourseDialogTest::Open(const std::string& letter) {
-    m_dialog = std::make_unique<shell::QtCourseDialog>(*m_store, m_clock, m_boxes,
-                                                       QStringLiteral("Harukopier"), letter);
+    m_dialog = std::make_unique<shell::qt::QtCourseDialog>(*m_store, m_clock, m_boxes,
+                                                           QStringLiteral("Harukopier"), letter);
     m_dialog->Open();
     QVERIFY(QTest::qWaitForWindowExposed(&m_dialog->window()));
 }
@@ -237,7 +237,7 @@ void CourseDialogTest::savesWhatTheUserChose() {
     QVERIFY2(asked.last().contains(QStringLiteral("出力先フォルダ「/home/haruko/」が見つかりません")),
              qPrintable(asked.last()));
     QCOMPARE(m_boxes.asked.back().caption, QStringLiteral("Harukopier"));
-    QCOMPARE(m_boxes.asked.back().icon, shell::BoxIcon::Warning);
+    QCOMPARE(m_boxes.asked.back().icon, shell::qt::BoxIcon::Warning);
 
     // The settings file afterwards, read as the scheduler reads it.
     const settings::ProfileStore reread(*m_dir / "Harukopier.INI");
@@ -299,7 +299,7 @@ void CourseDialogTest::enterSavesEscAndCloseBoxCancel() {
 void CourseDialogTest::cancelAnsweredNoKeepsTheDialogOpen() {
     Open();
     QSignalSpy finished(&m_dialog->window(), &QDialog::finished);
-    m_boxes.answers = {shell::BoxAnswer::No, shell::BoxAnswer::No};
+    m_boxes.answers = {shell::qt::BoxAnswer::No, shell::qt::BoxAnswer::No};
     QTest::keyClick(&m_dialog->window(), Qt::Key_Escape);
     m_dialog->window().close();
     QCOMPARE(m_boxes.asked.size(), std::size_t{2});
@@ -345,7 +345,7 @@ void CourseDialogTest::switchingOnWithoutTimingIsRefused() {
     Open();
     qttest::Click(Control<QCheckBox>(id::kTimerStartCheck));
     QCOMPARE(m_boxes.askedTexts(), QStringList{QStringLiteral("タイミングタグの設定が必要です。")});
-    QCOMPARE(m_boxes.asked.back().buttons, shell::BoxButtons::Ok);
+    QCOMPARE(m_boxes.asked.back().buttons, shell::qt::BoxButtons::Ok);
     QVERIFY(!Control<QCheckBox>(id::kTimerStartCheck)->isChecked());
 }
 
@@ -379,9 +379,9 @@ void CourseDialogTest::savesThePathsAsChosenNotAsTheFieldsGiveThemBack() {
     QVERIFY(Control<QCheckBox>(id::kTimerStartCheck)->isChecked());
     qttest::Click(Control<QPushButton>(id::kSaveButton));
     QVERIFY(!m_dialog->window().isVisible());
-    QCOMPARE(Stored("page1_edi_moto"), shell::ToUtf8(a + QStringLiteral("????") + b));
+    QCOMPARE(Stored("page1_edi_moto"), shell::qt::ToUtf8(a + QStringLiteral("????") + b));
     QCOMPARE(Stored("page1_edi_saki"),
-             shell::ToUtf8(QStringLiteral("/data/見積") + nbsp + QStringLiteral("2024/")));
+             shell::qt::ToUtf8(QStringLiteral("/data/見積") + nbsp + QStringLiteral("2024/")));
 }
 
 void CourseDialogTest::aPathTheSettingsFileCannotHoldIsRefused() {
@@ -396,7 +396,7 @@ void CourseDialogTest::aPathTheSettingsFileCannotHoldIsRefused() {
              QStringList{QStringLiteral("この場所は設定ファイルにそのまま保存できないため、選べません。\n"
                                         "「/data/a↵b」\n名前に改行が含まれています。")});
     QCOMPARE(m_boxes.asked.back().caption, QStringLiteral("Harukopier"));
-    QCOMPARE(m_boxes.asked.back().buttons, shell::BoxButtons::Ok);
+    QCOMPARE(m_boxes.asked.back().buttons, shell::qt::BoxButtons::Ok);
     QCOMPARE(Control<QPlainTextEdit>(id::kSourceList)->toPlainText(), QStringLiteral("/home/haruko/old"));
     qttest::Click(Control<QPushButton>(id::kSaveButton));
     QCOMPARE(Stored("page1_edi_moto"), std::string("/home/haruko/old"));
@@ -481,7 +481,7 @@ void CourseDialogTest::aRadioGroupIsOneTabStop() {
 }
 
 // The control ids that Tab (or Shift+Tab) visits from the Save button until it is back.
-static std::vector<int> TabStops(shell::CourseDialogWindow& window, Qt::Key key) {
+static std::vector<int> TabStops(shell::qt::CourseDialogWindow& window, Qt::Key key) {
     QWidget* save = window.Control(id::kSaveButton);
     save->setFocus(Qt::TabFocusReason);
     std::vector<int> stops;
@@ -547,7 +547,7 @@ void CourseDialogTest::readOnlyFieldsShowTheirFocus() {
         }
     }
     // Enter in a field that has the focus still presses the default button, Save.
-    m_boxes.answers = {shell::BoxAnswer::No};
+    m_boxes.answers = {shell::qt::BoxAnswer::No};
     QTest::keyClick(Control<QPlainTextEdit>(id::kDestField), Qt::Key_Return);
     QCOMPARE(m_boxes.askedTexts(), QStringList{QStringLiteral("設定内容を反映させます。")});
 }

@@ -77,10 +77,10 @@ private slots:
 };
 
 void EventLoopTest::ticksArriveByIdUntilKilled() {
-    shell::EventTarget target;
+    shell::qt::EventTarget target;
     RecordingWindow window;
     target.Connect(&window);
-    shell::QtTimers timers(target);
+    shell::qt::QtTimers timers(target);
     timers.Arm(kIntervalC, 20);
     timers.Arm(kDayC, 20);
     QTRY_VERIFY(Count(window.ticks, kIntervalC) >= 3 && Count(window.ticks, kDayC) >= 3);
@@ -94,10 +94,10 @@ void EventLoopTest::ticksArriveByIdUntilKilled() {
 }
 
 void EventLoopTest::armingAgainRestartsWithTheNewPeriod() {
-    shell::EventTarget target;
+    shell::qt::EventTarget target;
     RecordingWindow window;
     target.Connect(&window);
-    shell::QtTimers timers(target);
+    shell::qt::QtTimers timers(target);
     timers.Arm(kIntervalA, 60000);
     QCOMPARE(timers.Period(kIntervalA), 60000);
     timers.Arm(kIntervalA, 20);
@@ -106,9 +106,9 @@ void EventLoopTest::armingAgainRestartsWithTheNewPeriod() {
 }
 
 void EventLoopTest::nothingIsDeliveredWhileDisconnected() {
-    shell::EventTarget target;
+    shell::qt::EventTarget target;
     RecordingWindow window;
-    shell::QtTimers timers(target);
+    shell::qt::QtTimers timers(target);
     timers.Arm(kIntervalG, 10);
     QTest::qWait(100);
     target.Connect(&window);
@@ -122,11 +122,11 @@ void EventLoopTest::nothingIsDeliveredWhileDisconnected() {
 void EventLoopTest::pumpHandsOnTicksDuringALongRun() {
     // A tick of A's interval timer starts a "copy" that pumps between its entries;
     // B's day timer ticks meanwhile and is handled nested inside it.
-    shell::EventTarget target;
+    shell::qt::EventTarget target;
     RecordingWindow window;
     target.Connect(&window);
-    shell::QtTimers timers(target);
-    shell::QtEventPump pump;
+    shell::qt::QtTimers timers(target);
+    shell::qt::QtEventPump pump;
     bool nestedTickSeen = false;
     window.onTick = [&](TimerId id) {
         if (id != kIntervalA) {
@@ -147,8 +147,8 @@ void EventLoopTest::pumpHandsOnTicksDuringALongRun() {
 }
 
 void EventLoopTest::quitBeforeTheLoopRunsEndsItAtOnce() {
-    shell::EventTarget target;
-    shell::QtEventLoop loop(target);
+    shell::qt::EventTarget target;
+    shell::qt::QtEventLoop loop(target);
     loop.RequestQuit();  // during the start-up backups, before the loop runs
     QElapsedTimer elapsed;
     elapsed.start();
@@ -158,11 +158,11 @@ void EventLoopTest::quitBeforeTheLoopRunsEndsItAtOnce() {
 }
 
 void EventLoopTest::quitFromANestedLoopEndsTheMainLoop() {
-    shell::EventTarget target;
+    shell::qt::EventTarget target;
     RecordingWindow window;
-    shell::QtEventLoop loop(target);
+    shell::qt::QtEventLoop loop(target);
     loop.Connect(&window);
-    shell::QtTimers timers(target);
+    shell::qt::QtTimers timers(target);
     QDialog dialog;  // a modal dialog open when the quit comes (the signal path)
     bool dialogEnded = false;
     window.onTick = [&](TimerId id) {
@@ -186,11 +186,11 @@ void EventLoopTest::quitFromANestedLoopEndsTheMainLoop() {
 void EventLoopTest::anExceptionFromAHandlerIsReportedNotPropagated() {
     std::vector<std::string> reports;
     app::SetErrorReporter([&](const std::string& text) { reports.push_back(text); });
-    shell::EventTarget target;
+    shell::qt::EventTarget target;
     RecordingWindow window;
     window.onTick = [](TimerId) { throw std::runtime_error("invalid argument"); };
     target.Connect(&window);
-    shell::QtTimers timers(target);
+    shell::qt::QtTimers timers(target);
     timers.Arm(kIntervalD, 10);
     QTRY_VERIFY(window.ticks.size() >= 2);  // the loop went on after the first throw
     timers.Kill(kIntervalD);
@@ -208,9 +208,9 @@ void EventLoopTest::quitSignalsArriveOnTheLoopOnce_data() {
 
 void EventLoopTest::quitSignalsArriveOnTheLoopOnce() {
     QFETCH(int, signalNumber);
-    shell::QuitSignals quitSignals;
+    shell::qt::QuitSignals quitSignals;
     QVERIFY(quitSignals.installed());
-    QSignalSpy requested(&quitSignals, &shell::QuitSignals::quitRequested);
+    QSignalSpy requested(&quitSignals, &shell::qt::QuitSignals::quitRequested);
     QVERIFY(std::raise(signalNumber) == 0);
     QTRY_COMPARE(requested.count(), 1);
     QCOMPARE(requested.at(0).at(0).toInt(), signalNumber);
@@ -224,21 +224,21 @@ void EventLoopTest::quitSignalsArriveOnTheLoopOnce() {
 void EventLoopTest::aQuitSignalEndsThroughTheMainWindow() {
     // The main window hears the signal as its Cancel (as the end of the session):
     // it stops its timers and its copy before the loop ends.
-    shell::EventTarget target;
+    shell::qt::EventTarget target;
     RecordingWindow window;
     target.Connect(&window);
-    shell::QtEventLoop loop(target);
+    shell::qt::QtEventLoop loop(target);
     {
-        shell::QuitSignals quitSignals;
-        shell::EndOnQuitSignals(quitSignals, target, loop);
+        shell::qt::QuitSignals quitSignals;
+        shell::qt::EndOnQuitSignals(quitSignals, target, loop);
         QVERIFY(std::raise(SIGTERM) == 0);
         QTRY_COMPARE(window.commands, std::vector<app::Command>{app::Command::CloseRequested()});
         QVERIFY2(!loop.quitRequested(), "the window ends the loop itself");
     }
     // Before a main window is connected, the loop is asked to end at once.
     target.Connect(nullptr);
-    shell::QuitSignals quitSignals;
-    shell::EndOnQuitSignals(quitSignals, target, loop);
+    shell::qt::QuitSignals quitSignals;
+    shell::qt::EndOnQuitSignals(quitSignals, target, loop);
     QVERIFY(std::raise(SIGINT) == 0);
     QTRY_VERIFY(loop.quitRequested());
     QCOMPARE(window.commands.size(), std::size_t{1});

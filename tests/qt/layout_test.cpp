@@ -100,37 +100,39 @@ void LayoutTest::displayChoice() {
     QFETCH(QByteArray, platforms);
     const std::map<std::string, QByteArray> env{
         {"QT_QPA_PLATFORM", platform}, {"DISPLAY", display}, {"WAYLAND_DISPLAY", wayland}};
-    const shell::DisplayChoice choice = shell::ChooseDisplay([&](const char* name) { return env.at(name); });
+    const shell::qt::DisplayChoice choice =
+        shell::qt::ChooseDisplay([&](const char* name) { return env.at(name); });
     QCOMPARE(choice.tryDesktop, desktop);
     QCOMPARE(choice.platforms, platforms);
-    QVERIFY(shell::IsHeadlessPlatform(QStringLiteral("offscreen")));
-    QVERIFY(!shell::IsHeadlessPlatform(QStringLiteral("xcb")));
+    QVERIFY(shell::qt::IsHeadlessPlatform(QStringLiteral("offscreen")));
+    QVERIFY(!shell::qt::IsHeadlessPlatform(QStringLiteral("xcb")));
 }
 
 void LayoutTest::placesScaleTogether() {
     // The Save button: 310, 7, 50 × 20 dialog units; a page control in pixels.
     const ui::Place save{310, 7, 50, 20, ui::PlaceUnit::DialogUnits};
-    QCOMPARE(shell::ScaledPlace(save, 1.0), QRect(465, 11, 75, 33));
-    QCOMPARE(shell::ScaledPlace(save, 2.0), QRect(930, 23, 150, 65));
+    QCOMPARE(shell::qt::ScaledPlace(save, 1.0), QRect(465, 11, 75, 33));
+    QCOMPARE(shell::qt::ScaledPlace(save, 2.0), QRect(930, 23, 150, 65));
     const ui::Place list{30, 160, 400, 100, ui::PlaceUnit::Pixels};
-    QCOMPARE(shell::ScaledPlace(list, 1.5), QRect(45, 240, 600, 150));
+    QCOMPARE(shell::qt::ScaledPlace(list, 1.5), QRect(45, 240, 600, 150));
 
     const auto controls = ui::CourseDialogControls();
     std::vector<int> needed(controls.size(), 0);
-    QCOMPARE(shell::ScaleToFit(controls, needed), 1.0);  // never shrinks
+    QCOMPARE(shell::qt::ScaleToFit(controls, needed), 1.0);  // never shrinks
     for (std::size_t i = 0; i < controls.size(); ++i) {
         if (controls[i].id == ui::id::kFilesRadio) {
             needed[i] = 260;  // twice its 130-pixel place
         }
     }
-    QCOMPARE(shell::ScaleToFit(controls, needed), 2.0);
+    QCOMPARE(shell::qt::ScaleToFit(controls, needed), 2.0);
 }
 
 void LayoutTest::letterFieldGrowthMovesItsNeighbours() {
     const auto controls = ui::CourseDialogControls();
-    const shell::DialogLayout plain = shell::LayOutDialog(controls, ui::kCourseDialogTemplate, 1.0, QSize());
-    const shell::DialogLayout grown =
-        shell::LayOutDialog(controls, ui::kCourseDialogTemplate, 1.0, QSize(80, 90));
+    const shell::qt::DialogLayout plain =
+        shell::qt::LayOutDialog(controls, ui::kCourseDialogTemplate, 1.0, QSize());
+    const shell::qt::DialogLayout grown =
+        shell::qt::LayOutDialog(controls, ui::kCourseDialogTemplate, 1.0, QSize(80, 90));
     std::map<int, std::size_t> at;
     for (std::size_t i = 0; i < controls.size(); ++i) {
         at.try_emplace(controls[i].id == -1 && controls[i].page == ui::Page::TopRow ? -2 : controls[i].id, i);
@@ -166,7 +168,7 @@ void LayoutTest::everyPageShowsWholeCaptionsWithoutOverlap() {
     settings::ProfileStore store(dir / "Harukopier.INI");
     testing::FakeClock clock;
     qttest::ScriptedBoxes boxes;
-    shell::QtCourseDialog dialog(store, clock, boxes, QStringLiteral("Harukopier"), "A");
+    shell::qt::QtCourseDialog dialog(store, clock, boxes, QStringLiteral("Harukopier"), "A");
     dialog.Open();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog.window()));
     auto* tabs = qobject_cast<QTabWidget*>(dialog.window().Control(ui::id::kTabControl));
@@ -222,7 +224,7 @@ void LayoutTest::everyPageShowsWholeCaptionsWithoutOverlap() {
 }
 
 void LayoutTest::versionBoxFitsItsText() {
-    shell::AboutBox box(QStringLiteral("Harukopier Version 1.04"));
+    shell::qt::AboutBox box(QStringLiteral("Harukopier Version 1.04"));
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     for (const QLabel* label : box.findChildren<QLabel*>()) {
@@ -239,10 +241,10 @@ void LayoutTest::versionBoxFitsItsText() {
 }
 
 void LayoutTest::minchoRequestsGetAMincho() {
-    QVERIFY(shell::IsMinchoRequest(QStringLiteral("ＭＳ P明朝")));
-    QVERIFY(shell::IsMinchoRequest(QStringLiteral("MS Mincho")));
-    QVERIFY(!shell::IsMinchoRequest(QStringLiteral("MS UI Gothic")));
-    const QFont font = shell::ResolveFont(QStringLiteral("ＭＳ P明朝"), 50);
+    QVERIFY(shell::qt::IsMinchoRequest(QStringLiteral("ＭＳ P明朝")));
+    QVERIFY(shell::qt::IsMinchoRequest(QStringLiteral("MS Mincho")));
+    QVERIFY(!shell::qt::IsMinchoRequest(QStringLiteral("MS UI Gothic")));
+    const QFont font = shell::qt::ResolveFont(QStringLiteral("ＭＳ P明朝"), 50);
     QCOMPARE(font.pointSize(), 50);
     const QString family = QFontInfo(font).family();
     if (QFontDatabase::families().contains(QStringLiteral("IPAPMincho"))) {

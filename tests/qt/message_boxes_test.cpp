@@ -16,9 +16,9 @@
 #include "shell/qt/qt_windows.h"
 
 using namespace harukopier;
-using shell::BoxAnswer;
-using shell::BoxButtons;
-using shell::BoxIcon;
+using shell::qt::BoxAnswer;
+using shell::qt::BoxButtons;
+using shell::qt::BoxIcon;
 
 namespace {
 
@@ -46,7 +46,7 @@ BoxAnswer ShowAndClose(BoxButtons buttons, BoxIcon icon, const std::function<voi
         seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), ButtonTexts(box)};
         close(box);
     });
-    shell::QtModalBoxes boxes;
+    shell::qt::QtModalBoxes boxes;
     return boxes.Message(nullptr, QStringLiteral("Harukopier"), QStringLiteral("Harukopierを終了します。"),
                          buttons, icon);
 }
@@ -69,7 +69,7 @@ private slots:
 void MessageBoxesTest::initTestCase() {
     // The suite runs under LANG=C: nothing here may depend on a Japanese locale.
     QVERIFY(QLocale::system().language() != QLocale::Japanese);
-    QVERIFY(shell::UseJapaneseTexts(*qApp));
+    QVERIFY(shell::qt::UseJapaneseTexts(*qApp));
 }
 
 void MessageBoxesTest::answers_data() {
@@ -124,8 +124,8 @@ void MessageBoxesTest::mainWindowBoxesUseTheRequestedCaption() {
         seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), ButtonTexts(box)};
         QTest::keyClick(box, Qt::Key_Escape);
     });
-    shell::QtModalBoxes modal;
-    shell::QtMessageBoxes boxes(modal);
+    shell::qt::QtModalBoxes modal;
+    shell::qt::QtMessageBoxes boxes(modal);
     const app::BoxAnswer got = boxes.ShowMessageBox(
         {"Harukopier", "設定ファイルの場所を用意できません。", BoxButtons::Ok, BoxIcon::Stop});
     QCOMPARE(got, BoxAnswer::Ok);
@@ -138,7 +138,7 @@ void MessageBoxesTest::pickersShowTheirTitlesAndModes() {
     // Choosing inside Qt's own file dialog depends on its background folder
     // listing; what this program decides is the title, the mode and what a
     // cancel gives, and that is checked here.
-    shell::QtModalBoxes boxes;
+    shell::qt::QtModalBoxes boxes;
     QString title;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     qttest::WhenShown<QFileDialog>([&](QFileDialog* picker) {
@@ -164,7 +164,7 @@ void MessageBoxesTest::pickersShowTheirTitlesAndModes() {
 }
 
 void MessageBoxesTest::qtsOwnDialogsSpeakJapaneseWhateverTheLocale() {
-    shell::QtModalBoxes boxes;
+    shell::qt::QtModalBoxes boxes;
     QStringList labels;
     QStringList buttons;
     qttest::WhenShown<QFileDialog>([&](QFileDialog* picker) {

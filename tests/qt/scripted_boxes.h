@@ -18,25 +18,25 @@ namespace harukopier::qttest {
 struct AskedBox {
     QString caption;
     QString text;
-    shell::BoxButtons buttons;
-    shell::BoxIcon icon;
+    shell::qt::BoxButtons buttons;
+    shell::qt::BoxIcon icon;
 };
 
-class ScriptedBoxes final : public shell::ModalBoxes {
+class ScriptedBoxes final : public shell::qt::ModalBoxes {
 public:
-    shell::BoxAnswer Message(QWidget* /*parent*/, const QString& caption, const QString& text,
-                             shell::BoxButtons buttons, shell::BoxIcon icon) override {
+    shell::qt::BoxAnswer Message(QWidget* /*parent*/, const QString& caption, const QString& text,
+                                 shell::qt::BoxButtons buttons, shell::qt::BoxIcon icon) override {
         asked.push_back({caption, text, buttons, icon});
         if (whileAsked) {
             whileAsked();
         }
-        if (buttons == shell::BoxButtons::Ok) {
-            return shell::BoxAnswer::Ok;
+        if (buttons == shell::qt::BoxButtons::Ok) {
+            return shell::qt::BoxAnswer::Ok;
         }
         if (answers.empty()) {
-            return shell::BoxAnswer::Yes;
+            return shell::qt::BoxAnswer::Yes;
         }
-        const shell::BoxAnswer answer = answers.front();
+        const shell::qt::BoxAnswer answer = answers.front();
         answers.pop_front();
         return answer;
     }
@@ -59,8 +59,8 @@ public:
         return texts;
     }
 
-    std::function<void()> whileAsked;      // runs inside every message box, as its loop would
-    std::deque<shell::BoxAnswer> answers;  // for Yes/No boxes, in order
+    std::function<void()> whileAsked;          // runs inside every message box, as its loop would
+    std::deque<shell::qt::BoxAnswer> answers;  // for Yes/No boxes, in order
     std::vector<AskedBox> asked;
     std::optional<QStringList> nextFiles;
     std::optional<QString> nextFolder;

@@ -90,13 +90,13 @@ private:
     std::unique_ptr<backup::BackupEngine> m_engine;
     platform::SystemClock m_clock;
     qttest::ScriptedBoxes m_boxes;
-    std::unique_ptr<shell::EventTarget> m_target;
-    std::unique_ptr<shell::QtTimers> m_timers;
-    std::unique_ptr<shell::QtEventPump> m_pump;
-    std::unique_ptr<shell::QtEventLoop> m_loop;
-    std::unique_ptr<shell::QtMessageBoxes> m_messageBoxes;
-    std::unique_ptr<shell::QtTray> m_tray;
-    std::unique_ptr<shell::QtModalWindows> m_windows;
+    std::unique_ptr<shell::qt::EventTarget> m_target;
+    std::unique_ptr<shell::qt::QtTimers> m_timers;
+    std::unique_ptr<shell::qt::QtEventPump> m_pump;
+    std::unique_ptr<shell::qt::QtEventLoop> m_loop;
+    std::unique_ptr<shell::qt::QtMessageBoxes> m_messageBoxes;
+    std::unique_ptr<shell::qt::QtTray> m_tray;
+    std::unique_ptr<shell::qt::QtModalWindows> m_windows;
     std::unique_ptr<app::MainWindow> m_window;
 };
 
@@ -106,13 +106,13 @@ void TrayTest::init() {
     m_log = std::make_unique<backup::RunLog>(*m_dir / "Harukopier.log");
     m_engine = std::make_unique<backup::BackupEngine>(*m_store, *m_log, m_clock);
     m_boxes = {};
-    m_target = std::make_unique<shell::EventTarget>();
-    m_timers = std::make_unique<shell::QtTimers>(*m_target);
-    m_pump = std::make_unique<shell::QtEventPump>();
-    m_loop = std::make_unique<shell::QtEventLoop>(*m_target);
-    m_messageBoxes = std::make_unique<shell::QtMessageBoxes>(m_boxes);
-    m_tray = std::make_unique<shell::QtTray>(*m_target, shell::ProgramIcon(), "Harukopier");
-    m_windows = std::make_unique<shell::QtModalWindows>(m_boxes, m_clock, QStringLiteral("Harukopier"));
+    m_target = std::make_unique<shell::qt::EventTarget>();
+    m_timers = std::make_unique<shell::qt::QtTimers>(*m_target);
+    m_pump = std::make_unique<shell::qt::QtEventPump>();
+    m_loop = std::make_unique<shell::qt::QtEventLoop>(*m_target);
+    m_messageBoxes = std::make_unique<shell::qt::QtMessageBoxes>(m_boxes);
+    m_tray = std::make_unique<shell::qt::QtTray>(*m_target, shell::qt::ProgramIcon(), "Harukopier");
+    m_windows = std::make_unique<shell::qt::QtModalWindows>(m_boxes, m_clock, QStringLiteral("Harukopier"));
     SetActive('A', true);
     SetActive('C', true);
 }
@@ -155,7 +155,7 @@ void TrayTest::Activate(QSystemTrayIcon::ActivationReason reason) {
 void TrayTest::Choose(const QString& text, QStringList* shown) {
     QStringList seen;
     const auto connection =
-        connect(m_tray.get(), &shell::QtTray::popupMenuShown, this, [&seen, text](QMenu* menu) {
+        connect(m_tray.get(), &shell::qt::QtTray::popupMenuShown, this, [&seen, text](QMenu* menu) {
             seen = Describe(*menu);
             QTimer::singleShot(0, menu, [menu, text] {
                 for (QAction* action : menu->actions()) {
@@ -214,7 +214,7 @@ void TrayTest::rightButtonShowsTheMenuWithChecksOfNow() {
 
 void TrayTest::leftAndDoubleClickShowNothing() {
     int menus = 0;
-    connect(m_tray.get(), &shell::QtTray::popupMenuShown, this, [&menus](QMenu* menu) {
+    connect(m_tray.get(), &shell::qt::QtTray::popupMenuShown, this, [&menus](QMenu* menu) {
         ++menus;
         menu->close();
     });
@@ -254,8 +254,8 @@ void TrayTest::versionBoxShowsTheVersionAndCloses() {
     bool seen = false;
     QString text;
     bool hasIcon = false;
-    qttest::WhenShown<shell::AboutBox>(
-        [&](shell::AboutBox* box) {
+    qttest::WhenShown<shell::qt::AboutBox>(
+        [&](shell::qt::AboutBox* box) {
             for (const QLabel* label : box->findChildren<QLabel*>()) {
                 if (!label->text().isEmpty()) {
                     text = label->text();
@@ -277,8 +277,8 @@ void TrayTest::courseCommandStopsTheCourseTimersWhileItsDialogIsOpen() {
     bool seen = false;
     bool timersRanMeanwhile = true;
     QString letter;
-    qttest::WhenShown<shell::CourseDialogWindow>(
-        [&](shell::CourseDialogWindow* dialog) {
+    qttest::WhenShown<shell::qt::CourseDialogWindow>(
+        [&](shell::qt::CourseDialogWindow* dialog) {
             letter = qobject_cast<QLineEdit*>(dialog->Control(ui::id::kCourseLetterField))->text();
             timersRanMeanwhile = m_timers->IsActive({'C', schedule::TimerKind::Interval}) ||
                                  m_timers->IsActive({'C', schedule::TimerKind::Day});
@@ -313,28 +313,28 @@ void TrayTest::aTimeFaultWaitsUntilTheCourseDialogsBoxHasClosed() {
         }
     };
     bool seen = false;
-    qttest::WhenShown<shell::CourseDialogWindow>(
-        [](shell::CourseDialogWindow* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, &seen);
+    qttest::WhenShown<shell::qt::CourseDialogWindow>(
+        [](shell::qt::CourseDialogWindow* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }, &seen);
     Choose(QStringLiteral("C　コース"));
     QTRY_VERIFY_WITH_TIMEOUT(seen, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(m_boxes.asked.size(), std::size_t{2}, 10000);
     QCOMPARE(boxesDuringTheQuestion, std::size_t{1});
     QCOMPARE(m_boxes.asked.at(0).text, QStringLiteral("今の設定内容を破棄します。"));
     QVERIFY(m_boxes.asked.at(1).text.contains(QStringLiteral("A　コース")));
-    QCOMPARE(m_boxes.asked.at(1).icon, shell::BoxIcon::Stop);
+    QCOMPARE(m_boxes.asked.at(1).icon, shell::qt::BoxIcon::Stop);
     m_boxes.whileAsked = nullptr;
 }
 
 void TrayTest::exitAnsweredNoKeepsRunningYesEnds() {
-    m_boxes.answers = {shell::BoxAnswer::No};
+    m_boxes.answers = {shell::qt::BoxAnswer::No};
     Choose(QStringLiteral("終了"));
     QTRY_COMPARE_WITH_TIMEOUT(m_boxes.asked.size(), std::size_t{1}, 10000);
     QCOMPARE(m_boxes.asked.front().text, QStringLiteral("Harukopierを終了します。"));
-    QCOMPARE(m_boxes.asked.front().buttons, shell::BoxButtons::YesNo);
+    QCOMPARE(m_boxes.asked.front().buttons, shell::qt::BoxButtons::YesNo);
     QVERIFY(m_tray->icon() != nullptr);
     QVERIFY(!m_loop->quitRequested());
 
-    m_boxes.answers = {shell::BoxAnswer::Yes};
+    m_boxes.answers = {shell::qt::BoxAnswer::Yes};
     Choose(QStringLiteral("終了"));
     QTRY_VERIFY_WITH_TIMEOUT(m_loop->quitRequested(), 10000);
     QVERIFY(m_tray->icon() == nullptr);

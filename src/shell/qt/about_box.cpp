@@ -11,7 +11,7 @@
 #include "shell/qt/program_icon.h"
 #include "shell/qt/qt_child.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 namespace {
 
 // The template: icon 14,14 (20 × 20), text 40,10 (119 × 8), OK 178,7 (50 × 16),
@@ -50,4 +50,4 @@ AboutBox::AboutBox(const QString& text, QWidget* parent) : QDialog(parent) {
     setFixedSize(Dlu(0, 0, 235, 55, scale).size());
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

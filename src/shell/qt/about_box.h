@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QString>
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 class AboutBox final : public QDialog {
     Q_OBJECT
@@ -14,4 +14,4 @@ public:
     explicit AboutBox(const QString& text, QWidget* parent = nullptr);
 };
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

@@ -27,7 +27,7 @@
 #include "shell/qt/qt_text.h"
 #include "ui/course_dialog/control_ids.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 namespace {
 
 using ui::ControlKind;
@@ -469,4 +469,4 @@ void CourseDialogWindow::EndDialog(int result) {
     done(result);
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

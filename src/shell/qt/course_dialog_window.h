@@ -23,7 +23,7 @@
 class QAbstractButton;
 class QTabWidget;
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 class CourseDialogWindow final : public QDialog, public ui::CourseDialogView, public ui::MessageBoxes {
     Q_OBJECT
@@ -92,4 +92,4 @@ private:
     QTabWidget* m_tabs = nullptr;
 };
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

@@ -14,7 +14,7 @@
 #include "shell/qt/qt_child.h"
 #include "shell/qt/qt_text.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
@@ -92,4 +92,4 @@ void DesktopNotices::OnClosed(uint id, uint /*reason*/) {
     m_openOnClick.erase(id);
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

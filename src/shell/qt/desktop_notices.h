@@ -13,7 +13,7 @@
 
 class QDBusPendingCallWatcher;
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 // Opens a local file with the desktop's default program (xdg-open on most
 // desktops); false when that could not be started.
@@ -42,4 +42,4 @@ private:
     std::map<uint, QString> m_openOnClick;  // by notification id, until it closes
 };
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

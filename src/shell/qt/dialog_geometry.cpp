@@ -6,7 +6,7 @@
 
 #include "ui/course_dialog/control_ids.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 namespace {
 
 int Round(double value) {
@@ -83,4 +83,4 @@ DialogLayout LayOutDialog(std::span<const ui::ControlEntry> controls, const ui::
     return layout;
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

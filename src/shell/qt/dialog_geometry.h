@@ -18,7 +18,7 @@
 
 #include "ui/course_dialog/control_table.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 // Pixels per dialog unit of the Windows template font, across and down.
 inline constexpr double kDluX = 1.5;
@@ -41,4 +41,4 @@ struct DialogLayout {
 DialogLayout LayOutDialog(std::span<const ui::ControlEntry> controls, const ui::DialogTemplate& dialog,
                           double scale, QSize letterNeed);
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 DisplayChoice ChooseDisplay(const std::function<QByteArray(const char*)>& env) {
     if (!env("QT_QPA_PLATFORM").isEmpty()) {
@@ -26,4 +26,4 @@ bool IsHeadlessPlatform(const QString& platformName) {
     return platformName == QLatin1String("offscreen") || platformName == QLatin1String("minimal");
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

@@ -9,7 +9,7 @@
 #include <QByteArray>
 #include <functional>
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 struct DisplayChoice {
     bool tryDesktop = false;  // create a QApplication
@@ -22,4 +22,4 @@ DisplayChoice ChooseDisplay(const std::function<QByteArray(const char*)>& env);
 // True for Qt platforms that show nothing ("offscreen", "minimal").
 bool IsHeadlessPlatform(const QString& platformName);
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

@@ -8,7 +8,7 @@
 #include "app/front_end.h"
 #include "app/guarded_call.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 class EventTarget {
 public:
@@ -27,4 +27,4 @@ private:
     app::MainWindowEvents* m_window = nullptr;
 };
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

@@ -4,7 +4,7 @@
 
 #include "shell/qt/startup_note.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 void HeadlessTray::AddTrayIcon(std::string_view /*tip*/) {
     if (!m_noted) {
@@ -29,4 +29,4 @@ app::BoxAnswer HeadlessMessageBoxes::ShowMessageBox(const app::MessageBoxRequest
     return request.buttons == app::BoxButtons::YesNo ? app::BoxAnswer::No : app::BoxAnswer::Ok;
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

@@ -11,7 +11,7 @@
 
 #include "app/front_end.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 class HeadlessTray final : public app::TrayIcon {
 public:
@@ -43,4 +43,4 @@ public:
     void RunVersionBox(std::string_view /*text*/) override {}
 };
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

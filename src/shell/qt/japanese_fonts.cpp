@@ -2,7 +2,7 @@
 
 #include <QFontDatabase>
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 namespace {
 
 // Proportional faces first: the requested "ＭＳ P明朝" is proportional.
@@ -45,4 +45,4 @@ QFont ResolveFont(const QString& family, int pointSize) {
     return font;
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 // True when the family name asks for a Mincho (serif) face.
 bool IsMinchoRequest(const QString& family);
@@ -19,4 +19,4 @@ QStringList FontCandidates(const QString& family);
 // A font for `family` at `pointSize`; needs a QGuiApplication.
 QFont ResolveFont(const QString& family, int pointSize);
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

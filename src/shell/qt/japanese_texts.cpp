@@ -7,7 +7,7 @@
 
 #include "shell/qt/qt_child.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 bool UseJapaneseTexts(QCoreApplication& application) {
     const QLocale japanese(QLocale::Japanese, QLocale::Japan);
@@ -21,4 +21,4 @@ bool UseJapaneseTexts(QCoreApplication& application) {
     return QCoreApplication::installTranslator(translator);
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

@@ -4,11 +4,11 @@
 
 class QCoreApplication;
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 // Installs Qt's Japanese translation into `application` and makes Japanese the
 // default locale of its widgets. False when the translation is not installed:
 // Qt's own texts then stay in English.
 bool UseJapaneseTexts(QCoreApplication& application);
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

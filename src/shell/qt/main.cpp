@@ -8,7 +8,7 @@
 int main(int argc, char** argv) {
     // Events are guarded one by one; this catches what start-up itself throws.
     try {
-        return harukopier::shell::RunProgram(argc, argv);
+        return harukopier::shell::qt::RunProgram(argc, argv);
     } catch (const std::exception& e) {
         (void)std::fprintf(stderr, "Harukopier: %s\n", e.what());
     } catch (...) {

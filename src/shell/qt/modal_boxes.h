@@ -13,7 +13,7 @@
 
 class QWidget;
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 using ui::BoxAnswer;
 using ui::BoxButtons;
@@ -35,4 +35,4 @@ public:
     virtual std::optional<QString> PickFolder(QWidget* parent, const QString& title) = 0;
 };
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

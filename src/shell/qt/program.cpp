@@ -24,7 +24,7 @@
 #include "shell/qt/qt_windows.h"
 #include "shell/qt/quit_signals.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 namespace {
 
 std::unique_ptr<QCoreApplication> MakeApplication(int& argc, char** argv, bool& desktop) {
@@ -95,4 +95,4 @@ int RunProgram(int& argc, char** argv) {
     return status;
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

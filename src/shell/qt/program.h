@@ -2,8 +2,8 @@
 // The Linux program from start to end: picks a desktop or headless session,
 // assembles the Qt front end and runs TrayProgram. Returns the exit status.
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 int RunProgram(int& argc, char** argv);
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

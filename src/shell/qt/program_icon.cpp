@@ -7,7 +7,7 @@
 #include <array>
 #include <cmath>
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 namespace {
 
 // Every shape is given on a 64-unit grid and scaled to the requested size.
@@ -79,4 +79,4 @@ QIcon ProgramIcon() {
     return icon;
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

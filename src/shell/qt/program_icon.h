@@ -6,7 +6,7 @@
 #include <QIcon>
 #include <QImage>
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 // The icon at `size` × `size` pixels, transparent outside the tile.
 QImage DrawProgramIcon(int size);
@@ -15,4 +15,4 @@ QImage DrawProgramIcon(int size);
 // Needs a QGuiApplication.
 QIcon ProgramIcon();
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 // Creates a T with `args`, whose parent (among the arguments) owns it.
 template <class T, class... Args>
@@ -13,4 +13,4 @@ T* MakeChild(Args&&... args) {
     return new T(std::forward<Args>(args)...);
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

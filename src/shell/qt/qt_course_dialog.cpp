@@ -5,7 +5,7 @@
 #include "app/guarded_call.h"
 #include "shell/qt/qt_text.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 QtCourseDialog::QtCourseDialog(settings::ProfileStore& store, const platform::Clock& clock, ModalBoxes& boxes,
                                const QString& caption, std::string letter, QWidget* parent)
@@ -35,4 +35,4 @@ void QtCourseDialog::Open() {
     m_window->show();
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

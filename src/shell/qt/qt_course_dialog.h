@@ -13,7 +13,7 @@
 #include "shell/qt/modal_boxes.h"
 #include "ui/course_dialog/course_dialog.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 class QtCourseDialog {
 public:
@@ -39,4 +39,4 @@ private:
     std::unique_ptr<ui::CourseDialog> m_logic;
 };
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

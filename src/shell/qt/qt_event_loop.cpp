@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 void QtEventPump::PumpOne() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -23,4 +23,4 @@ void QtEventLoop::RequestQuit() {
     QCoreApplication::exit(0);
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

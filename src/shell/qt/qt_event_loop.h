@@ -17,7 +17,7 @@
 #include "backup/run_context.h"
 #include "shell/qt/event_target.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 class QtEventPump final : public backup::EventPump {
 public:
@@ -39,4 +39,4 @@ private:
     bool m_quitRequested = false;
 };
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

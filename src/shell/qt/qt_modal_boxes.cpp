@@ -7,7 +7,7 @@
 
 #include "shell/qt/program_icon.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 namespace {
 
@@ -67,4 +67,4 @@ std::optional<QString> QtModalBoxes::PickFolder(QWidget* parent, const QString& 
     return path;
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

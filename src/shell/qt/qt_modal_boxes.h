@@ -4,7 +4,7 @@
 
 #include "shell/qt/modal_boxes.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 class QtModalBoxes final : public ModalBoxes {
 public:
@@ -14,4 +14,4 @@ public:
     std::optional<QString> PickFolder(QWidget* parent, const QString& title) override;
 };
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

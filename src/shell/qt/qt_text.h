@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 inline QString ToQString(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -24,4 +24,4 @@ inline QString LfToCrLf(QString text) {
     return text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

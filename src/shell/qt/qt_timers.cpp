@@ -1,6 +1,6 @@
 #include "shell/qt/qt_timers.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 void QtTimers::Arm(schedule::TimerId id, int periodMs) {
     std::unique_ptr<QTimer>& timer = m_timers[id];
@@ -34,4 +34,4 @@ int QtTimers::Period(schedule::TimerId id) const {
     return it == m_timers.end() ? 0 : it->second->interval();
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

@@ -10,7 +10,7 @@
 #include "schedule/timer_service.h"
 #include "shell/qt/event_target.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 class QtTimers final : public schedule::TimerService {
 public:
@@ -28,4 +28,4 @@ private:
     std::map<schedule::TimerId, std::unique_ptr<QTimer>> m_timers;
 };
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

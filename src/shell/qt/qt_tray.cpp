@@ -16,7 +16,7 @@
 #include "shell/qt/qt_text.h"
 #include "shell/qt/startup_note.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 namespace {
 
 // The click kind of a Qt activation; nullopt for activations the main window
@@ -213,4 +213,4 @@ void QtTray::ShowBalloon(const QString& title, const QString& text, bool warning
     }
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

@@ -31,7 +31,7 @@
 class QAction;
 class QMenu;
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 class DesktopNotices;
 
@@ -77,4 +77,4 @@ private:
     QString m_balloonOpens;  // the file that a click on the latest balloon opens
 };
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

@@ -7,7 +7,7 @@
 #include "shell/qt/qt_course_dialog.h"
 #include "shell/qt/qt_text.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 namespace {
 
@@ -71,4 +71,4 @@ CourseDialogWindow* QtModalWindows::OpenDialog(char courseLetter) const {
     return it == m_open.end() ? nullptr : it->second.data();
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

@@ -12,7 +12,7 @@
 #include "shell/qt/course_dialog_window.h"
 #include "shell/qt/modal_boxes.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 class QtMessageBoxes final : public app::MessageBoxes {
 public:
@@ -42,4 +42,4 @@ private:
     std::map<char, QPointer<CourseDialogWindow>> m_open;
 };
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

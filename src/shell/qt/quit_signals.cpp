@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 namespace {
 
 constexpr std::array<int, 3> kQuitSignals{SIGTERM, SIGINT, SIGHUP};
@@ -107,4 +107,4 @@ void EndOnQuitSignals(QuitSignals& quitSignals, EventTarget& target, app::EventL
                      });
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

@@ -13,7 +13,7 @@
 #include "app/front_end.h"
 #include "shell/qt/event_target.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 class QuitSignals final : public QObject {
     Q_OBJECT
@@ -43,4 +43,4 @@ private:
 // connected, the loop is asked to end.
 void EndOnQuitSignals(QuitSignals& quitSignals, EventTarget& target, app::EventLoop& loop);
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

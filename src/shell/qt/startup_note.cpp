@@ -5,7 +5,7 @@
 #include "platform/path_text.h"
 #include "platform/settings_location.h"
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 std::string NoTrayNote(NoTrayReason reason, std::string_view programName) {
     std::string note(programName);
@@ -28,4 +28,4 @@ void PrintNoTrayNote(NoTrayReason reason, std::string_view programName) {
     (void)std::fflush(stderr);
 }
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

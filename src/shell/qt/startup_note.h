@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace harukopier::shell {
+namespace harukopier::shell::qt {
 
 enum class NoTrayReason {
     NoDesktop,      // no display: running headless
@@ -19,4 +19,4 @@ std::string NoTrayNote(NoTrayReason reason, std::string_view programName);
 // Writes the note to standard error.
 void PrintNoTrayNote(NoTrayReason reason, std::string_view programName);
 
-}  // namespace harukopier::shell
+}  // namespace harukopier::shell::qt

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        if (size <= 0 || !harukopier::shell::DrawProgramIcon(size).save(&buffer, "PNG")) {
+        if (size <= 0 || !harukopier::shell::qt::DrawProgramIcon(size).save(&buffer, "PNG")) {
             (void)std::fprintf(stderr, "cannot draw the %d-pixel icon\n", size);
             return 1;
         }

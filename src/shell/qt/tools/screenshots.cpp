@@ -31,7 +31,7 @@
 
 namespace {
 
-using harukopier::shell::ToUtf8;
+using harukopier::shell::qt::ToUtf8;
 
 bool Save(QWidget& widget, const QDir& folder, const QString& name) {
     QApplication::processEvents();
@@ -46,18 +46,18 @@ bool Save(QWidget& widget, const QDir& folder, const QString& name) {
 
 // Stands in for the user at the boxes: answers every question with Yes and
 // picks the prepared paths.
-class SampleUser final : public harukopier::shell::ModalBoxes {
+class SampleUser final : public harukopier::shell::qt::ModalBoxes {
 public:
-    harukopier::shell::BoxAnswer Message(QWidget* /*parent*/, const QString& /*caption*/, const QString& text,
-                                         harukopier::shell::BoxButtons buttons,
-                                         harukopier::shell::BoxIcon /*icon*/) override {
-        if (buttons == harukopier::shell::BoxButtons::Ok) {
+    harukopier::shell::qt::BoxAnswer Message(QWidget* /*parent*/, const QString& /*caption*/,
+                                             const QString& text, harukopier::shell::qt::BoxButtons buttons,
+                                             harukopier::shell::qt::BoxIcon /*icon*/) override {
+        if (buttons == harukopier::shell::qt::BoxButtons::Ok) {
             // Only a refusal shows an OK box: the sample would not be what it claims.
             (void)std::fprintf(stderr, "sample course refused: %s\n", qPrintable(text));
             refused = true;
-            return harukopier::shell::BoxAnswer::Ok;
+            return harukopier::shell::qt::BoxAnswer::Ok;
         }
-        return harukopier::shell::BoxAnswer::Yes;
+        return harukopier::shell::qt::BoxAnswer::Yes;
     }
     std::optional<QStringList> PickFiles(QWidget* /*parent*/, const QString& /*title*/) override {
         return QStringList{std::exchange(nextPath, QString())};
@@ -73,10 +73,10 @@ public:
 // Sets a course up through the dialog, as a user does, so the sample holds only
 // states the dialog's own rules produce. `steps` clicks and chooses.
 bool SetUpCourse(harukopier::settings::ProfileStore& store, const std::string& letter,
-                 const std::function<void(harukopier::shell::CourseDialogWindow&, SampleUser&)>& steps) {
+                 const std::function<void(harukopier::shell::qt::CourseDialogWindow&, SampleUser&)>& steps) {
     const harukopier::platform::SystemClock clock;
     SampleUser user;
-    harukopier::shell::QtCourseDialog dialog(store, clock, user, QStringLiteral("Harukopier"), letter);
+    harukopier::shell::qt::QtCourseDialog dialog(store, clock, user, QStringLiteral("Harukopier"), letter);
     dialog.Open();
     steps(dialog.window(), user);
     const bool saved = dialog.window().result() == harukopier::ui::kIdOk && !dialog.window().isVisible();
@@ -86,19 +86,19 @@ bool SetUpCourse(harukopier::settings::ProfileStore& store, const std::string& l
     return saved && !user.refused;
 }
 
-void Click(harukopier::shell::CourseDialogWindow& window, int id) {
+void Click(harukopier::shell::qt::CourseDialogWindow& window, int id) {
     if (auto* button = qobject_cast<QAbstractButton*>(window.Control(id))) {
         button->click();
     }
 }
 
-void Choose(harukopier::shell::CourseDialogWindow& window, int id, const QString& item) {
+void Choose(harukopier::shell::qt::CourseDialogWindow& window, int id, const QString& item) {
     if (auto* list = qobject_cast<QComboBox*>(window.Control(id))) {
         list->setCurrentIndex(list->findText(item));
     }
 }
 
-void ShowPage(harukopier::shell::CourseDialogWindow& window, int page) {
+void ShowPage(harukopier::shell::qt::CourseDialogWindow& window, int page) {
     if (auto* tabs = qobject_cast<QTabWidget*>(window.Control(harukopier::ui::id::kTabControl))) {
         tabs->setCurrentIndex(page);
     }
@@ -109,7 +109,7 @@ void ShowPage(harukopier::shell::CourseDialogWindow& window, int page) {
 // file, at start-up.
 bool SetUpSampleCourses(harukopier::settings::ProfileStore& store) {
     namespace id = harukopier::ui::id;
-    using Window = harukopier::shell::CourseDialogWindow;
+    using Window = harukopier::shell::qt::CourseDialogWindow;
     const bool a = SetUpCourse(store, "A", [](Window& window, SampleUser& user) {
         Click(window, id::kFolderRadio);
         user.nextPath = QStringLiteral("/home/haruko/文書/見積書");
@@ -160,8 +160,8 @@ int main(int argc, char** argv) {
     }
 
     harukopier::platform::SystemClock clock;
-    harukopier::shell::QtModalBoxes boxes;
-    harukopier::shell::QtCourseDialog dialog(store, clock, boxes, QStringLiteral("Harukopier"), "A");
+    harukopier::shell::qt::QtModalBoxes boxes;
+    harukopier::shell::qt::QtCourseDialog dialog(store, clock, boxes, QStringLiteral("Harukopier"), "A");
     dialog.Open();
     auto* tabs = qobject_cast<QTabWidget*>(dialog.window().Control(harukopier::ui::id::kTabControl));
     bool ok = true;
@@ -174,12 +174,12 @@ int main(int argc, char** argv) {
 
     // The tray menu as a right click opens it: courses A and C active.
     const std::unique_ptr<QMenu> menu =
-        harukopier::shell::BuildPopupMenu(harukopier::app::BuildTrayMenu(store));
+        harukopier::shell::qt::BuildPopupMenu(harukopier::app::BuildTrayMenu(store));
     menu->popup(QPoint(40, 40));
     ok = Save(*menu, out, QStringLiteral("tray-menu.png")) && ok;
     menu->hide();
 
-    harukopier::shell::AboutBox about(harukopier::shell::ToQString(harukopier::app::kVersionText));
+    harukopier::shell::qt::AboutBox about(harukopier::shell::qt::ToQString(harukopier::app::kVersionText));
     about.show();
     ok = Save(about, out, QStringLiteral("version-box.png")) && ok;
     return ok ? 0 : 1;
