@@ -137,10 +137,6 @@ std::string BackupTest::DestinationValue(std::string_view relative) const {
     return dir.Utf8(relative) + platform::kPathSeparator;
 }
 
-const settings::Course& CourseOf(char letter) {
-    return *settings::CourseByLetter(letter);
-}
-
 RunReport BackupTest::Run(const settings::Course& course) {
     return engine->RunBackup(context, course);
 }

@@ -17,6 +17,7 @@
 #include "backup/backup_run.h"
 #include "backup/run_context.h"
 #include "backup/run_log.h"
+#include "fakes/course_of.h"
 #include "fakes/fake_clock.h"
 #include "fakes/test_support.h"
 #include "platform/calendar.h"
@@ -109,8 +110,7 @@ TreeState Snapshot(const std::filesystem::path& root);
 // `paths` and, for folders, of everything under them.
 platform::TimeValue NewestDate(const std::vector<std::filesystem::path>& paths);
 
-// The course of the table with this letter.
-const settings::Course& CourseOf(char letter);
+using harukopier::testing::CourseOf;
 
 class BackupTest : public ::testing::Test {
 protected:

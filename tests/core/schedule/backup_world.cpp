@@ -81,8 +81,4 @@ std::vector<std::string> BackupWorld::CopyFolders(const settings::Course& course
     return names;
 }
 
-const settings::Course& CourseOf(char letter) {
-    return *settings::CourseByLetter(letter);
-}
-
 }  // namespace harukopier::testing

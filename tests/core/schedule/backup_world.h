@@ -10,6 +10,7 @@
 
 #include "backup/backup_run.h"
 #include "backup/run_log.h"
+#include "fakes/course_of.h"
 #include "fakes/test_support.h"
 #include "platform/calendar.h"
 #include "platform/clock.h"
@@ -53,7 +54,5 @@ public:
     std::vector<std::string> CopyFolders(const settings::Course& course) const;
     std::filesystem::path Destination(const settings::Course& course) const;
 };
-
-const settings::Course& CourseOf(char letter);
 
 }  // namespace harukopier::testing

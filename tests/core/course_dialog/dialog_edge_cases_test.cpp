@@ -1,5 +1,7 @@
-// Behaviour this dialog deliberately has where the older program fell short:
-// each test fails against the older behaviour named in its comment.
+// The dialog's awkward cases: fields that follow each other right after opening,
+// choices that survive other choices, refused saves, any number of files, root
+// destinations and paths that do not decode. Each "Fault:" comment names the
+// wrong behaviour its test would catch.
 
 #include <gtest/gtest.h>
 
@@ -19,11 +21,11 @@ namespace {
 namespace key = settings::key;
 namespace fs = std::filesystem;
 
-using CourseDialogMended = CourseDialogTest;
+using CourseDialogEdgeCase = CourseDialogTest;
 
-// Older behaviour: the folder the destination follows was empty after opening,
+// Fault: the folder the destination follows was empty after opening,
 // so setting the same-as-source check wiped the destination of a stored course.
-TEST_F(CourseDialogMended, SameAsSourceFollowsTheStoredSourceRightAfterOpening) {
+TEST_F(CourseDialogEdgeCase, SameAsSourceFollowsTheStoredSourceRightAfterOpening) {
     struct Case {
         std::string name;
         bool folderKind;
@@ -52,9 +54,9 @@ TEST_F(CourseDialogMended, SameAsSourceFollowsTheStoredSourceRightAfterOpening) 
     }
 }
 
-// Older behaviour: the destination browse button stayed disabled after loading a
+// Fault: the destination browse button stayed disabled after loading a
 // course with a destination of its own.
-TEST_F(CourseDialogMended, DestinationBrowseIsEnabledWhenTheCourseHasItsOwnDestination) {
+TEST_F(CourseDialogEdgeCase, DestinationBrowseIsEnabledWhenTheCourseHasItsOwnDestination) {
     for (const int sameAsSource : {0, 1}) {
         m_view = FakeCourseDialogView();
         StoreInt(key::kSameAsSource, sameAsSource);
@@ -69,9 +71,9 @@ TEST_F(CourseDialogMended, DestinationBrowseIsEnabledWhenTheCourseHasItsOwnDesti
     EXPECT_EQ(m_dialog->dest(), WithSeparator(Path({"backup"})));
 }
 
-// Older behaviour: every source and destination handler reloaded all lists from
+// Fault: every source and destination handler reloaded all lists from
 // the members captured at the last store exchange, undoing the user's choices.
-TEST_F(CourseDialogMended, ListChoicesSurviveSourceAndDestinationChoices) {
+TEST_F(CourseDialogEdgeCase, ListChoicesSurviveSourceAndDestinationChoices) {
     StoreInt(key::kByInterval, 1);
     StoreInt(key::kCountLimitOn, 1);
     StoreInt(key::kSameAsSource, 0);
@@ -98,8 +100,8 @@ TEST_F(CourseDialogMended, ListChoicesSurviveSourceAndDestinationChoices) {
     EXPECT_EQ(StoredText(key::kCountLimit), "300");
 }
 
-// Older behaviour: the times label "回" stayed hidden beside the count list.
-TEST_F(CourseDialogMended, TimesLabelShowsWithTheCountList) {
+// Fault: the times label "回" stayed hidden beside the count list.
+TEST_F(CourseDialogEdgeCase, TimesLabelShowsWithTheCountList) {
     Open();
     EXPECT_FALSE(m_view.Shown(id::kTimesLabel));
     Tab(2);
@@ -109,9 +111,9 @@ TEST_F(CourseDialogMended, TimesLabelShowsWithTheCountList) {
     EXPECT_FALSE(m_view.Shown(id::kTimesLabel));
 }
 
-// Older behaviour: a refused write went unnoticed and the dialog closed as if
+// Fault: a refused write went unnoticed and the dialog closed as if
 // the course had been saved.
-TEST_F(CourseDialogMended, RefusedSaveIsReportedKeepsTheDialogAndChangesNothing) {
+TEST_F(CourseDialogEdgeCase, RefusedSaveIsReportedKeepsTheDialogAndChangesNothing) {
     StoreInt(key::kAction, 0);
     const std::string before = ReadFileBytes(SettingsFile());
     fs::permissions(SettingsFile(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
@@ -150,7 +152,7 @@ TEST_F(CourseDialogMended, RefusedSaveIsReportedKeepsTheDialogAndChangesNothing)
     EXPECT_EQ(StoredText(key::kAtStartup), "1");
 }
 
-TEST_F(CourseDialogMended, SaveIntoAMissingFolderIsReportedAndCreatesNothing) {
+TEST_F(CourseDialogEdgeCase, SaveIntoAMissingFolderIsReportedAndCreatesNothing) {
     const fs::path missing = m_dir / "missing" / "Harukopier.INI";
     settings::ProfileStore store(missing);
     FakeCourseDialogView view;
@@ -164,8 +166,8 @@ TEST_F(CourseDialogMended, SaveIntoAMissingFolderIsReportedAndCreatesNothing) {
     EXPECT_FALSE(fs::exists(m_dir / "missing"));
 }
 
-// Older behaviour: a selection whose names did not fit 260 bytes was dropped.
-TEST_F(CourseDialogMended, AnyNumberOfFilesCanBeChosen) {
+// Fault: a selection whose names did not fit 260 bytes was dropped.
+TEST_F(CourseDialogEdgeCase, AnyNumberOfFilesCanBeChosen) {
     std::vector<std::string> files;
     std::string expected;
     for (int i = 0; i < 60; ++i) {
@@ -185,8 +187,8 @@ TEST_F(CourseDialogMended, AnyNumberOfFilesCanBeChosen) {
     EXPECT_EQ(stored.substr(0, files[0].size() + 4), files[0] + "????");
 }
 
-// Older behaviour: a root picked as destination got a second separator ("D:\\").
-TEST_F(CourseDialogMended, RootDestinationKeepsASingleSeparator) {
+// Fault: a root picked as destination got a second separator ("D:\\").
+TEST_F(CourseDialogEdgeCase, RootDestinationKeepsASingleSeparator) {
     StoreInt(key::kSameAsSource, 0);
     Open();
     m_view.folderAnswers.push_back(Root());
@@ -195,10 +197,10 @@ TEST_F(CourseDialogMended, RootDestinationKeepsASingleSeparator) {
     EXPECT_EQ(m_dialog->dest().back(), platform::kPathSeparator);
 }
 
-// Older behaviour: a stored path that was not text in the file's encoding showed
+// Fault: a stored path that was not text in the file's encoding showed
 // as empty, and saving the course without touching it wrote it as empty,
 // destroying the course's source and destination.
-TEST_F(CourseDialogMended, PathsThatDoNotDecodeSurviveASaveByteForByte) {
+TEST_F(CourseDialogEdgeCase, PathsThatDoNotDecodeSurviveASaveByteForByte) {
     // Shift-JIS paths, each ending in a lead byte without its second byte.
     const std::string source = "page1_edi_moto=C:\\\x83\x66\x81\x5b\x83\x5e\\\x83";
     const std::string dest = "page1_edi_saki=D:\\\x83\x6f\x83\x62\x83\x4e\\\x95";

@@ -1,5 +1,7 @@
-// Faults of the old program that the backup run mends: each test fails against
-// the old behaviour.
+// A run's awkward cases: the copy stays under a partial name until it is done,
+// leftovers go, a destination that comes late or ends in a separator, an empty,
+// relative or inner destination, deep folders. Each "Fault:" comment names the
+// wrong behaviour its test would catch.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,9 +21,9 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-class MendedFaultTest : public BackupTest {
+class RunEdgeCaseTest : public BackupTest {
 protected:
-    MendedFaultTest() {
+    RunEdgeCaseTest() {
         fs::create_directories(dir / "src/sub");
         fs::create_directories(dir / "dst");
         WriteFileBytes(dir / "src/a.txt", "a");
@@ -32,7 +34,7 @@ protected:
 
 // Fault: old copies were removed before the new copy existed, and an
 // interrupted copy looked like a finished one.
-TEST_F(MendedFaultTest, TheCopyIsMadeUnderAPartialNameAndRenamedWhenDone) {
+TEST_F(RunEdgeCaseTest, TheCopyIsMadeUnderAPartialNameAndRenamedWhenDone) {
     FakeEventPump pump;
     context.pump = &pump;
     bool sawPartialOnly = true;
@@ -50,7 +52,7 @@ TEST_F(MendedFaultTest, TheCopyIsMadeUnderAPartialNameAndRenamedWhenDone) {
     EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20240305070809"));
 }
 
-TEST_F(MendedFaultTest, LeftoverPartialFoldersOfTheCourseGoAtItsNextRun) {
+TEST_F(RunEdgeCaseTest, LeftoverPartialFoldersOfTheCourseGoAtItsNextRun) {
     fs::create_directories(dir / "dst/KobexA20240101000000.partial/sub");
     WriteFileBytes(dir / "dst/KobexA20240101000000.partial/sub/half.txt", "half");
     fs::create_directories(dir / "dst/KobexB20240101000000.partial");
@@ -62,7 +64,7 @@ TEST_F(MendedFaultTest, LeftoverPartialFoldersOfTheCourseGoAtItsNextRun) {
 
 // Fault: the source time was recorded after a run whose destination was
 // missing, so plugging the backup drive back in backed nothing up.
-TEST_F(MendedFaultTest, ADestinationThatAppearsLaterIsBackedUpByTheNextScheduledRun) {
+TEST_F(RunEdgeCaseTest, ADestinationThatAppearsLaterIsBackedUpByTheNextScheduledRun) {
     fs::remove_all(dir / "dst");
     for (int forced : {0, 1}) {
         SetForceFlag(forced);
@@ -81,7 +83,7 @@ TEST_F(MendedFaultTest, ADestinationThatAppearsLaterIsBackedUpByTheNextScheduled
     EXPECT_TRUE(HasRecordedTime());
 }
 
-TEST_F(MendedFaultTest, AChangedSourceIsStillCopiedAfterARunWithoutDestination) {
+TEST_F(RunEdgeCaseTest, AChangedSourceIsStillCopiedAfterARunWithoutDestination) {
     ASSERT_EQ(Run().result, RunResult::Completed);
     WriteFileBytes(dir / "src/sub/b.txt", "changed");
     SetLastWrite(dir / "src/sub/b.txt", Later());
@@ -98,7 +100,7 @@ TEST_F(MendedFaultTest, AChangedSourceIsStillCopiedAfterARunWithoutDestination) 
 
 // Fault: a destination without its trailing separator made the history step
 // search the wrong folder, so old copies were never removed.
-TEST_F(MendedFaultTest, DestinationWithOrWithoutTrailingSeparatorBehavesAlike) {
+TEST_F(RunEdgeCaseTest, DestinationWithOrWithoutTrailingSeparatorBehavesAlike) {
     for (const std::string& destination :
          {dir.Utf8("dst"), DestinationValue("dst"), DestinationValue("dst") + platform::kPathSeparator}) {
         SCOPED_TRACE(destination);
@@ -117,7 +119,7 @@ TEST_F(MendedFaultTest, DestinationWithOrWithoutTrailingSeparatorBehavesAlike) {
 
 // Fault: an empty or relative destination wrote copy folders at the root of the
 // current drive (or wherever the program happened to run).
-TEST_F(MendedFaultTest, EmptyOrRelativeDestinationCopiesAndWritesNothing) {
+TEST_F(RunEdgeCaseTest, EmptyOrRelativeDestinationCopiesAndWritesNothing) {
     fs::create_directories(dir / "cwd");
     const fs::path previous = fs::current_path();
     fs::current_path(dir / "cwd");
@@ -141,7 +143,7 @@ TEST_F(MendedFaultTest, EmptyOrRelativeDestinationCopiesAndWritesNothing) {
 
 // Fault: a destination inside the source folder was copied into itself again
 // and again until the path limit.
-class DestinationInSourceTest : public MendedFaultTest, public ::testing::WithParamInterface<const char*> {};
+class DestinationInSourceTest : public RunEdgeCaseTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DestinationInSourceTest, TheRunsOwnCopiesAreNeitherCopiedNorCountedAsChanges) {
     const std::string destination = GetParam();
@@ -167,7 +169,7 @@ TEST_P(DestinationInSourceTest, TheRunsOwnCopiesAreNeitherCopiedNorCountedAsChan
 INSTANTIATE_TEST_SUITE_P(Destinations, DestinationInSourceTest,
                          ::testing::Values("src/backups", "src/sub", "src"));
 
-TEST_F(MendedFaultTest, AFileCourseWhoseDestinationIsTheWatchedFolderIsNotAlwaysChanged) {
+TEST_F(RunEdgeCaseTest, AFileCourseWhoseDestinationIsTheWatchedFolderIsNotAlwaysChanged) {
     SetFileCourse("KobexProf A", {dir.Utf8("src/a.txt")}, DestinationValue("src"));
     SetCountLimit("KobexProf A", 2);
     ASSERT_EQ(Run().result, RunResult::Completed);
@@ -181,7 +183,7 @@ TEST_F(MendedFaultTest, AFileCourseWhoseDestinationIsTheWatchedFolderIsNotAlways
 }
 
 // Fault: deep folders beyond 260 characters were silently left out.
-TEST_F(MendedFaultTest, DeepFoldersAreCopiedAndTheirChangesSeen) {
+TEST_F(RunEdgeCaseTest, DeepFoldersAreCopiedAndTheirChangesSeen) {
     fs::path deep = dir / "src";
     for (int i = 0; i < 8; ++i) {
         deep /= std::string(40, static_cast<char>('a' + i));
