@@ -5,6 +5,7 @@
 #include "settings/course.h"
 #include "settings/keys.h"
 #include "settings/time_keys.h"
+#include "ui/course_dialog/course_dialog.h"
 
 namespace harukopier::bench {
 
@@ -65,8 +66,8 @@ std::vector<settings::ProfileWrite> SevenCourseWrites() {
                 writes.push_back(std::move(write));
             }
         }
-        for (std::string_view key : settings::kProfileKeysInSaveOrder) {
-            writes.push_back({section, std::string(key), ValueFor(course, key)});
+        for (const ui::SettingBinding& binding : ui::CourseSettingBindings()) {
+            writes.push_back({section, std::string(binding.key), ValueFor(course, binding.key)});
         }
         for (auto& write : settings::TimeGroupWrites(section, settings::kRecordedSourceKeys, saved - 86400)) {
             writes.push_back(std::move(write));

@@ -49,17 +49,4 @@ inline constexpr std::string_view kUnreadable = "unreadable";
 inline constexpr std::string_view kSourceDigest = "_digest";
 }  // namespace key
 
-// The profile keys in the order in which the settings dialog saves them (after
-// the interval and day reference times).
-inline constexpr std::array<std::string_view, 23> kProfileKeysInSaveOrder{
-    key::kAction,          key::kSourceIsFiles,   key::kSourceIsFolder,
-    key::kSameAsSource,    key::kSource,          key::kDestination,
-    key::kAtStartup,       key::kByInterval,      key::kIntervalCount,
-    key::kIntervalMinutes, key::kIntervalHours,   key::kByDay,
-    key::kEveryDay,        key::kEveryNDays,      key::kWeekly,
-    key::kDayInterval,     key::kWeekday,         key::kHour,
-    key::kCountLimitOn,    key::kCapacityLimitOn, key::kCountLimit,
-    key::kCapacityLimit,   key::kDiskWarning,
-};
-
 }  // namespace harukopier::settings

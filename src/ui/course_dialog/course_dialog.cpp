@@ -39,9 +39,9 @@ BoxAnswer CourseDialog::ShowMessage(std::string_view text, BoxButtons buttons) {
 
 void CourseDialog::Start() {
     // The platform's own initialisation ends with a load exchange; the lists are still empty.
-    DoDataExchange(Exchange::Load);
+    ShowFields();
     m_view.ShowProgramIcon();
-    DoDataExchange(Exchange::Load);
+    ShowFields();
 
     for (const std::string_view title : text::kTabTitles) {
         m_view.AddTab(title);
@@ -72,7 +72,7 @@ void CourseDialog::Start() {
 
     FillLists();
     ApplyStoredCourse();
-    DoDataExchange(Exchange::Load);
+    ShowFields();
 
     if (m_byInterval != 0) {
         EnableIntervalGroup(true);
@@ -100,89 +100,137 @@ void CourseDialog::FillLists() {
     }
 }
 
+namespace {
+
+constexpr SettingBinding kBindings[] = {
+    {settings::key::kAction, id::kTimerStartCheck, Binding::Check, 0},
+    {settings::key::kSourceIsFiles, id::kFilesRadio, Binding::Check, 1},
+    {settings::key::kSourceIsFolder, id::kFolderRadio, Binding::Check, 0},
+    {settings::key::kSameAsSource, id::kSameAsSourceCheck, Binding::Check, 1},
+    {settings::key::kSource, id::kSourceList, Binding::Source},
+    {settings::key::kDestination, id::kDestField, Binding::Destination},
+    {settings::key::kAtStartup, id::kStartupCheck, Binding::Check, 0},
+    {settings::key::kByInterval, id::kIntervalCheck, Binding::Switch, 0},
+    {settings::key::kIntervalCount, id::kIntervalCountList, Binding::ListText, 0, "1"},
+    {settings::key::kIntervalMinutes, id::kMinutesRadio, Binding::Check, 0},
+    {settings::key::kIntervalHours, id::kHoursRadio, Binding::Check, 1},
+    {settings::key::kByDay, id::kDayCheck, Binding::Switch, 0},
+    {settings::key::kEveryDay, id::kEveryDayRadio, Binding::Check, 1},
+    {settings::key::kEveryNDays, id::kEveryNDaysRadio, Binding::Check, 0},
+    {settings::key::kWeekly, id::kWeeklyRadio, Binding::Check, 0},
+    {settings::key::kDayInterval, id::kDayIntervalList, Binding::ListText, 0, "1"},
+    {settings::key::kWeekday, id::kWeekdayList, Binding::Weekday, 0},
+    {settings::key::kHour, id::kHourList, Binding::Hour, 0},
+    {settings::key::kCountLimitOn, id::kCountLimitCheck, Binding::Check, 0},
+    {settings::key::kCapacityLimitOn, id::kCapacityLimitCheck, Binding::Check, 0},
+    {settings::key::kCountLimit, id::kCountList, Binding::ListText, 0, "100"},
+    {settings::key::kCapacityLimit, id::kCapacityList, Binding::ListText, 0, "1"},
+    {settings::key::kDiskWarning, id::kDiskWarningCheck, Binding::Check, 1},
+};
+
+bool IsList(Binding kind) {
+    return kind == Binding::ListText || kind == Binding::Weekday || kind == Binding::Hour;
+}
+
+}  // namespace
+
+std::span<const SettingBinding> CourseSettingBindings() {
+    return kBindings;
+}
+
 void CourseDialog::ApplyStoredCourse() {
-    namespace key = settings::key;
     const std::string section = settings::CourseSection(m_course);
-    const auto readInt = [&](std::string_view name, int fallback) {
-        return m_store.GetInt(section, name, fallback);
-    };
-    const auto readText = [&](std::string_view name, std::string_view fallback) {
-        return m_store.GetString(section, name, fallback);
-    };
-    const auto setFrom = [&](int id, std::string_view name, int fallback) {
-        m_view.SetChecked(id, readInt(name, fallback) != 0);
-    };
-
-    setFrom(id::kTimerStartCheck, key::kAction, 0);
-    setFrom(id::kFilesRadio, key::kSourceIsFiles, 1);
-    setFrom(id::kFolderRadio, key::kSourceIsFolder, 0);
-    setFrom(id::kSameAsSourceCheck, key::kSameAsSource, 1);
-    // The paths as the store shows them for editing: one that does not decode is
-    // shown as far as it does, and saved back unchanged it keeps its bytes.
-    m_source = SourceFromStored(m_store.GetEditableString(section, key::kSource, ""));
-    m_dest = m_store.GetEditableString(section, key::kDestination, "");
-    setFrom(id::kStartupCheck, key::kAtStartup, 0);
-    m_byInterval = readInt(key::kByInterval, 0);
-    m_intervalText = readText(key::kIntervalCount, "1");
-    setFrom(id::kMinutesRadio, key::kIntervalMinutes, 0);
-    setFrom(id::kHoursRadio, key::kIntervalHours, 1);
-    m_byDay = readInt(key::kByDay, 0);
-    setFrom(id::kEveryDayRadio, key::kEveryDay, 1);
-    setFrom(id::kEveryNDaysRadio, key::kEveryNDays, 0);
-    setFrom(id::kWeeklyRadio, key::kWeekly, 0);
-    m_dayIntervalText = readText(key::kDayInterval, "1");
-    m_weekdayText = std::string(WeekdayTextForStored(readInt(key::kWeekday, 0)));
-    m_hourText = HourTextForStored(readInt(key::kHour, 0));
-    setFrom(id::kCountLimitCheck, key::kCountLimitOn, 0);
-    setFrom(id::kCapacityLimitCheck, key::kCapacityLimitOn, 0);
-    m_countText = readText(key::kCountLimit, "100");
-    m_capacityText = readText(key::kCapacityLimit, "1");
-    setFrom(id::kDiskWarningCheck, key::kDiskWarning, 1);
+    for (const SettingBinding& binding : CourseSettingBindings()) {
+        const auto number = [&] { return m_store.GetInt(section, binding.key, binding.fallbackNumber); };
+        switch (binding.kind) {
+            case Binding::Check:
+                m_view.SetChecked(binding.control, number() != 0);
+                break;
+            case Binding::Switch:
+                SwitchValue(binding.control) = number();
+                break;
+            case Binding::ListText:
+                ListValue(binding.control) = m_store.GetString(section, binding.key, binding.fallbackText);
+                break;
+            case Binding::Weekday:
+                ListValue(binding.control) = std::string(WeekdayTextForStored(number()));
+                break;
+            case Binding::Hour:
+                ListValue(binding.control) = HourTextForStored(number());
+                break;
+            // The paths as the store shows them for editing: one that does not decode
+            // is shown as far as it does, and saved back unchanged it keeps its bytes.
+            case Binding::Source:
+                m_source = SourceFromStored(m_store.GetEditableString(section, binding.key, ""));
+                break;
+            case Binding::Destination:
+                m_dest = m_store.GetEditableString(section, binding.key, "");
+                break;
+        }
+    }
 }
 
-// ---- Exchange between members and controls ----
+// ---- Members and controls ----
 
-void CourseDialog::DoDataExchange(Exchange direction) {
+int& CourseDialog::SwitchValue(int control) {
+    return control == id::kDayCheck ? m_byDay : m_byInterval;
+}
+
+std::string& CourseDialog::ListValue(int control) {
+    switch (control) {
+        case id::kDayIntervalList:
+            return m_dayIntervalText;
+        case id::kWeekdayList:
+            return m_weekdayText;
+        case id::kHourList:
+            return m_hourText;
+        case id::kCountList:
+            return m_countText;
+        case id::kCapacityList:
+            return m_capacityText;
+        default:
+            return m_intervalText;
+    }
+}
+
+void CourseDialog::ShowFields() {
     // The three read-only fields show what the dialog holds (the course it was
-    // opened for, the chosen paths); a store exchange leaves those members alone.
-    if (direction == Exchange::Load) {
-        m_view.SetText(id::kCourseLetterField, m_course);
-        ShowSourceAndDest();
-    }
-    ExchangeCheck(direction, id::kIntervalCheck, m_byInterval);
-    ExchangeCheck(direction, id::kDayCheck, m_byDay);
-    ExchangeList(direction, id::kIntervalCountList, m_intervalText);
-    ExchangeList(direction, id::kDayIntervalList, m_dayIntervalText);
-    ExchangeList(direction, id::kWeekdayList, m_weekdayText);
-    ExchangeList(direction, id::kHourList, m_hourText);
-    ExchangeList(direction, id::kCountList, m_countText);
-    ExchangeList(direction, id::kCapacityList, m_capacityText);
-}
-
-void CourseDialog::ExchangeCheck(Exchange direction, int id, int& value) {
-    if (direction == Exchange::Load) {
-        // Values outside 0..2 are repaired in the member itself; 1 and 2 show as on.
-        if (value < 0 || value > 2) {
-            value = 0;
+    // opened for, the chosen paths).
+    m_view.SetText(id::kCourseLetterField, m_course);
+    ShowSourceAndDest();
+    for (const SettingBinding& binding : CourseSettingBindings()) {
+        if (binding.kind == Binding::Switch) {
+            // Values outside 0..2 are repaired in the member itself; 1 and 2 show as on.
+            int& value = SwitchValue(binding.control);
+            if (value < 0 || value > 2) {
+                value = 0;
+            }
+            m_view.SetChecked(binding.control, value != 0);
         }
-        m_view.SetChecked(id, value != 0);
-    } else {
-        value = m_view.IsChecked(id) ? 1 : 0;
     }
-}
-
-void CourseDialog::ExchangeList(Exchange direction, int id, std::string& value) {
-    const std::vector<std::string>& items = m_listItems[id];
-    if (direction == Exchange::Load) {
+    for (const SettingBinding& binding : CourseSettingBindings()) {
         // No matching item leaves the current selection as it is.
-        if (const auto match = FindPrefixMatch(items, value)) {
-            m_view.SetListSelection(id, *match);
+        if (IsList(binding.kind)) {
+            if (const auto match =
+                    FindPrefixMatch(m_listItems[binding.control], ListValue(binding.control))) {
+                m_view.SetListSelection(binding.control, *match);
+            }
         }
-        return;
     }
-    const auto selection = m_view.ListSelection(id);
-    const bool valid = selection && *selection >= 0 && static_cast<std::size_t>(*selection) < items.size();
-    value = valid ? items[static_cast<std::size_t>(*selection)] : std::string();
+}
+
+void CourseDialog::ReadFields() {
+    for (const SettingBinding& binding : CourseSettingBindings()) {
+        if (binding.kind == Binding::Switch) {
+            SwitchValue(binding.control) = m_view.IsChecked(binding.control) ? 1 : 0;
+        } else if (IsList(binding.kind)) {
+            const std::vector<std::string>& items = m_listItems[binding.control];
+            const auto selection = m_view.ListSelection(binding.control);
+            const bool valid =
+                selection && *selection >= 0 && static_cast<std::size_t>(*selection) < items.size();
+            ListValue(binding.control) = valid ? items[static_cast<std::size_t>(*selection)] : std::string();
+        }
+    }
 }
 
 // ---- Clicks and pages ----
@@ -312,7 +360,7 @@ void CourseDialog::OnIntervalCheck() {
     } else {
         ClearTimerStartUnlessTriggered();
     }
-    DoDataExchange(Exchange::Store);
+    ReadFields();
     EnableIntervalGroup(m_byInterval != 0);
 }
 
@@ -323,7 +371,7 @@ void CourseDialog::OnDayCheck() {
     } else {
         ClearTimerStartUnlessTriggered();
     }
-    DoDataExchange(Exchange::Store);
+    ReadFields();
     if (m_byDay != 0) {
         EnableDayGroup();
     } else {
@@ -457,7 +505,7 @@ void CourseDialog::OnBrowseDest() {
 void CourseDialog::OnSameAsSource() {
     if (IsChecked(id::kSameAsSourceCheck)) {
         m_view.EnableControl(id::kDestBrowse, false);
-        DoDataExchange(Exchange::Store);
+        ReadFields();
         if (!m_source.empty()) {
             m_dest = m_sourceFolder;
         } else {

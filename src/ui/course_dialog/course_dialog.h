@@ -6,6 +6,7 @@
 // user's clicks and tab changes to the On... handlers.
 
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,33 @@
 
 namespace harukopier::ui {
 
+// How a stored key of the course shows in the dialog.
+enum class Binding {
+    Check,        // a check box or radio button, stored 0 or 1
+    Switch,       // a check box held in a member (0..2; 1 and 2 show as on)
+    ListText,     // a list's chosen item, stored as its text
+    Weekday,      // the weekday list, stored as its number (0 = Sunday)
+    Hour,         // the hour list, stored as its number
+    Source,       // the source paths (the field shows them)
+    Destination,  // the destination folder (the field shows it)
+};
+
+// One stored key and the control that shows it, with the value a missing key
+// reads as. Loading reads them and saving writes them in this order.
+struct SettingBinding {
+    std::string_view key;
+    int control;
+    Binding kind;
+    int fallbackNumber = 0;
+    std::string_view fallbackText = {};
+};
+
+// Every stored key of a course in the dialog, in the order a save writes them
+// (after the interval and day reference times).
+std::span<const SettingBinding> CourseSettingBindings();
+
 class CourseDialog {
 public:
-    enum class Exchange {
-        Load,   // members to controls
-        Store,  // controls to members
-    };
-
     // `course` is the course letter "A" .. "G"; the dialog reads and writes the
     // section "KobexProf " + course. Its questions and messages go to `boxes`,
     // captioned `caption` (the application title).
@@ -61,7 +82,10 @@ public:
     void OnTimerStartCheck();
     void OnSave();  // also the Enter key
 
-    void DoDataExchange(Exchange direction);
+    // Shows the members in their controls (lists: the matching item, if any).
+    void ShowFields();
+    // Reads the controls that members hold back into them.
+    void ReadFields();
 
     // Members, for the opener and for inspection.
     const std::string& course() const { return m_course; }
@@ -91,8 +115,9 @@ private:
     // A modal box with the warning icon; returns the button that closed it.
     BoxAnswer ShowMessage(std::string_view text, BoxButtons buttons);
 
-    void ExchangeCheck(Exchange direction, int id, int& value);
-    void ExchangeList(Exchange direction, int id, std::string& value);
+    // The member behind a Switch control, and behind a list.
+    int& SwitchValue(int control);
+    std::string& ListValue(int control);
 
     bool IsChecked(int id) const { return m_view.IsChecked(id); }
 

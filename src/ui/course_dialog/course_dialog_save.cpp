@@ -41,7 +41,7 @@ std::string SaveFailureText(const platform::OsError& error) {
 }  // namespace
 
 void CourseDialog::OnTimerStartCheck() {
-    DoDataExchange(Exchange::Store);
+    ReadFields();
     if (!IsChecked(id::kTimerStartCheck)) {
         return;  // switching a course off is never questioned
     }
@@ -68,7 +68,7 @@ void CourseDialog::OnSave() {
         (void)ShowMessage(SaveFailureText(saved.error()), BoxButtons::Ok);
         return;
     }
-    DoDataExchange(Exchange::Store);
+    ReadFields();
     WarnIfCannotRun();
     m_view.EndDialog(kIdOk);
 }
@@ -102,8 +102,7 @@ void CourseDialog::WarnIfCannotRun() {
 }
 
 platform::Status CourseDialog::SaveCourse() {
-    namespace key = settings::key;
-    DoDataExchange(Exchange::Store);
+    ReadFields();
 
     const std::string section = settings::CourseSection(m_course);
     // One reading of the clock for both reference times.
@@ -118,31 +117,29 @@ platform::Status CourseDialog::SaveCourse() {
         writes.push_back({section, std::string(name), std::move(value)});
     };
     const auto number = [&](std::string_view name, int value) { text(name, std::to_string(value)); };
-    const auto check = [&](std::string_view name, int id) { number(name, IsChecked(id) ? 1 : 0); };
-
-    check(key::kAction, id::kTimerStartCheck);
-    check(key::kSourceIsFiles, id::kFilesRadio);
-    check(key::kSourceIsFolder, id::kFolderRadio);
-    check(key::kSameAsSource, id::kSameAsSourceCheck);
-    text(key::kSource, StoredFromSource(m_source));
-    text(key::kDestination, m_dest);
-    check(key::kAtStartup, id::kStartupCheck);
-    check(key::kByInterval, id::kIntervalCheck);
-    text(key::kIntervalCount, m_intervalText);
-    check(key::kIntervalMinutes, id::kMinutesRadio);
-    check(key::kIntervalHours, id::kHoursRadio);
-    check(key::kByDay, id::kDayCheck);
-    check(key::kEveryDay, id::kEveryDayRadio);
-    check(key::kEveryNDays, id::kEveryNDaysRadio);
-    check(key::kWeekly, id::kWeeklyRadio);
-    text(key::kDayInterval, m_dayIntervalText);
-    number(key::kWeekday, StoredWeekdayForText(m_weekdayText));
-    number(key::kHour, StoredHourForText(m_hourText));
-    check(key::kCountLimitOn, id::kCountLimitCheck);
-    check(key::kCapacityLimitOn, id::kCapacityLimitCheck);
-    text(key::kCountLimit, m_countText);
-    text(key::kCapacityLimit, m_capacityText);
-    check(key::kDiskWarning, id::kDiskWarningCheck);
+    for (const SettingBinding& binding : CourseSettingBindings()) {
+        switch (binding.kind) {
+            case Binding::Check:
+            case Binding::Switch:
+                number(binding.key, IsChecked(binding.control) ? 1 : 0);
+                break;
+            case Binding::ListText:
+                text(binding.key, ListValue(binding.control));
+                break;
+            case Binding::Weekday:
+                number(binding.key, StoredWeekdayForText(ListValue(binding.control)));
+                break;
+            case Binding::Hour:
+                number(binding.key, StoredHourForText(ListValue(binding.control)));
+                break;
+            case Binding::Source:
+                text(binding.key, StoredFromSource(m_source));
+                break;
+            case Binding::Destination:
+                text(binding.key, m_dest);
+                break;
+        }
+    }
 
     return m_store.WriteBatch(writes);
 }

@@ -250,7 +250,7 @@ TEST_F(CourseDialogLoad, DataExchangeRulesInBothDirections) {
     m_view.SetChecked(id::kIntervalCheck, true);
     m_view.SetListSelection(id::kCountList, 3);
     m_view.SetListSelection(id::kHourList, 5);
-    m_dialog->DoDataExchange(ui::CourseDialog::Exchange::Load);
+    m_dialog->ShowFields();
     EXPECT_EQ(m_view.Text(id::kSourceList), "");
     EXPECT_FALSE(m_view.IsChecked(id::kIntervalCheck));
     EXPECT_EQ(m_view.SelectedItem(id::kCountList), "4");
@@ -259,11 +259,11 @@ TEST_F(CourseDialogLoad, DataExchangeRulesInBothDirections) {
     // Store: a check gives 1 when on and 0 when off.
     m_view.SetChecked(id::kIntervalCheck, true);
     m_view.SetChecked(id::kDayCheck, true);
-    m_dialog->DoDataExchange(ui::CourseDialog::Exchange::Store);
+    m_dialog->ReadFields();
     EXPECT_EQ(m_dialog->byInterval(), 1);
     EXPECT_EQ(m_dialog->byDay(), 1);
     m_view.SetChecked(id::kDayCheck, false);
-    m_dialog->DoDataExchange(ui::CourseDialog::Exchange::Store);
+    m_dialog->ReadFields();
     EXPECT_EQ(m_dialog->byDay(), 0);
 }
 

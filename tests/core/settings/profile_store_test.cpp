@@ -56,6 +56,19 @@ TEST_F(ProfileStoreTest, WithoutAFileEveryReadGetsItsDefaultAndNothingIsCreated)
     EXPECT_FALSE(fs::exists(m_file));
 }
 
+// The profile keys in the order in which the settings dialog saves them (after
+// the interval and day reference times).
+constexpr std::string_view kProfileKeysInSaveOrder[] = {
+    key::kAction,          key::kSourceIsFiles,   key::kSourceIsFolder,
+    key::kSameAsSource,    key::kSource,          key::kDestination,
+    key::kAtStartup,       key::kByInterval,      key::kIntervalCount,
+    key::kIntervalMinutes, key::kIntervalHours,   key::kByDay,
+    key::kEveryDay,        key::kEveryNDays,      key::kWeekly,
+    key::kDayInterval,     key::kWeekday,         key::kHour,
+    key::kCountLimitOn,    key::kCapacityLimitOn, key::kCountLimit,
+    key::kCapacityLimit,   key::kDiskWarning,
+};
+
 TEST_F(ProfileStoreTest, FirstSaveAddsTheSectionWithItsKeysInSaveOrder) {
     harukopier::testing::ScopedTimeZone zone("JST-9");
     const platform::TimeValue saved = 1088985788;  // 2004-07-05 09:03:08 JST
