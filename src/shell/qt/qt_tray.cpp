@@ -100,7 +100,9 @@ QtTray::QtTray(EventTarget& target, QIcon icon, std::string programName)
           [this](const QString& title, const QString& text, bool warning, const QString& openOnClick) {
               m_balloonOpens = openOnClick;
               ShowBalloon(title, text, warning);
-          })) {}
+          })) {
+    connect(this, &QtTray::panelCommandChosen, this, &QtTray::OnPanelCommand, Qt::QueuedConnection);
+}
 
 QtTray::~QtTray() = default;
 
@@ -110,13 +112,18 @@ void QtTray::OnPanelItemChosen(const QAction* action) {
         return;
     }
     // Handed on from the event loop, not inside the panel's call: a command may open a dialog.
-    QMetaObject::invokeMethod(
-        this,
-        [this, command = *m_panelCommands[place]] {
-            m_target.Deliver("トレイアイコンのメニュー",
-                             [command](app::MainWindowEvents& window) { window.OnCommand(command); });
-        },
-        Qt::QueuedConnection);
+    m_chosenPanelCommands.push_back(*m_panelCommands[place]);
+    emit panelCommandChosen();
+}
+
+void QtTray::OnPanelCommand() {
+    if (m_chosenPanelCommands.empty()) {
+        return;
+    }
+    const app::Command command = m_chosenPanelCommands.front();
+    m_chosenPanelCommands.pop_front();
+    m_target.Deliver("トレイアイコンのメニュー",
+                     [command](app::MainWindowEvents& window) { window.OnCommand(command); });
 }
 
 void QtTray::AddTrayIcon(std::string_view tip) {

@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <span>
@@ -59,11 +60,14 @@ public:
 signals:
     // The popup menu is about to run (tests pick an item through it).
     void popupMenuShown(QMenu* menu);
+    // An item of the panel's menu was chosen (handled once the panel's call has returned).
+    void panelCommandChosen();
 
 private:
     void OnActivated(QSystemTrayIcon::ActivationReason reason);
     void OnPanelMenuAboutToShow();
     void OnPanelItemChosen(const QAction* action);
+    void OnPanelCommand();
     void ShowBalloon(const QString& title, const QString& text, bool warning);
 
     EventTarget& m_target;
@@ -72,6 +76,7 @@ private:
     QPointer<QSystemTrayIcon> m_icon;
     std::unique_ptr<QMenu> m_panelMenu;
     std::vector<std::optional<app::Command>> m_panelCommands;  // of the panel menu's items, in order
+    std::deque<app::Command> m_chosenPanelCommands;            // chosen, not yet handed on
     bool m_fillingPanelMenu = false;                           // the main window is filling the panel's menu
     std::unique_ptr<DesktopNotices> m_notices;
     QString m_balloonOpens;  // the file that a click on the latest balloon opens
