@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/test_support.h"
@@ -122,6 +123,66 @@ TEST_F(ProgramTest, StartupBackupCopiesTheFolderTreeAndRecordsTheSourceTime) {
     EXPECT_NE(settings.find("flag=1", root), std::string::npos) << settings;
     Stop(program);
     EXPECT_NE(ReadFileBytes(m_box.logFile()).find(copy), std::string::npos);
+}
+
+// How many runs the run log says were completed.
+std::size_t CompletedRuns(const std::string& log) {
+    std::size_t count = 0;
+    for (std::size_t at = log.find("完了、"); at != std::string::npos; at = log.find("完了、", at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// Each start backs the course up at start-up, where the unchanged test applies:
+// a start finds a change only if the program's test sees one. The machine's own
+// clock runs the program here, as change times are the machine's.
+TEST_F(ProgramTest, AnOlderVersionAndAnotherSourceAreEachBackedUpAtTheNextStart) {
+    // The second source exists from the start, its files dated long ago: by the
+    // third start nothing in it has changed since the second start's record.
+    fs::create_directories(m_box / "source2");
+    WriteFileBytes(m_box / "source2/other.txt", "other");
+    for (const char* name : {"source2/other.txt", "source2"}) {
+        ASSERT_TRUE(platform::SetLastWriteTime(m_box.Utf8(name), 1577836800).ok());  // 2020-01-01
+    }
+    WriteCourseA("page2_kido_che=1\n");
+    const auto startAndBackUp = [&](std::size_t copies) {
+        RunningProgram& program = Start();
+        // The log's line comes last, once the copy and the source time are recorded.
+        ASSERT_TRUE(WaitUntil([&] {
+            return CopyFolders(m_box / "dest").size() == copies &&
+                   CompletedRuns(ReadFileBytes(m_box.logFile())) == copies;
+        })) << "start "
+            << copies << " made no copy\n"
+            << ReadFileBytes(m_box.logFile());
+        Stop(program);
+        // The next change falls in a later second than the record.
+        std::this_thread::sleep_for(1100ms);
+    };
+    // Every file of both sources dates from a second before the first run reads them.
+    std::this_thread::sleep_for(1100ms);
+    startAndBackUp(1);
+
+    // Replaced in place by an older version: its modification time is long before
+    // the record, only its change time is new.
+    WriteFileBytes(m_box / "source/a.txt", "older alpha");
+    ASSERT_TRUE(platform::SetLastWriteTime(m_box.Utf8("source/a.txt"), 1577836800).ok());
+    startAndBackUp(2);
+    EXPECT_EQ(ReadFileBytes(m_box / "dest" / CopyFolders(m_box / "dest").back() / "a.txt"), "older alpha");
+
+    // The source changed by hand to the second folder, nothing of which changed
+    // since the record: the record belongs to the first source.
+    std::string settings = m_box.ReadSettings();
+    const std::string key = "page1_edi_moto=";
+    const std::size_t at = settings.find(key);
+    ASSERT_NE(at, std::string::npos) << settings;
+    const std::size_t end = settings.find_first_of("\r\n", at);
+    settings.replace(at, end - at, key + m_box.Utf8("source2"));
+    m_box.WriteSettings(settings);
+    startAndBackUp(3);
+    const fs::path third = m_box / "dest" / CopyFolders(m_box / "dest").back();
+    EXPECT_EQ(ReadFileBytes(third / "other.txt"), "other");
+    EXPECT_FALSE(fs::exists(third / "a.txt"));
 }
 
 TEST_F(ProgramTest, DayScheduleAtNineRunsExactlyOnceAcrossTheHour) {
