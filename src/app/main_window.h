@@ -4,7 +4,6 @@
 // timer ticks, the tray icon and every command of its popup menu. The front end
 // turns real events into calls of these handlers.
 
-#include <array>
 #include <string>
 
 #include "app/front_end.h"

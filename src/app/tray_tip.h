@@ -5,7 +5,6 @@
 // copies as their progress listener and changes the tip at most about once a
 // second while a copy runs, at once when a run begins or ends.
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>

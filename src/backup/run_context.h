@@ -4,7 +4,6 @@
 // that is already running, and the hook that hands one waiting event on during a
 // folder copy (so ticks and tray commands are served while a large tree copies).
 
-#include <array>
 #include <cstdint>
 #include <string>
 

@@ -2,7 +2,6 @@
 // Every section and key name of the settings file, declared once. The defaults
 // stay with each reader, as each reader has its own.
 
-#include <array>
 #include <string_view>
 
 namespace harukopier::settings {
