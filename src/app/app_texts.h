@@ -14,11 +14,6 @@ inline constexpr std::string_view kTipFailing = " コースが失敗していま
 inline constexpr std::string_view kTipCopying = ": コピー中 ";
 inline constexpr std::string_view kTipFiles = " ファイル、";
 
-// The tray menu's own items (the course items are in settings::kCourses).
-inline constexpr std::string_view kMenuBackupNow = "今すぐバックアップ\u3000!!";
-inline constexpr std::string_view kMenuAbout = "バージョン情報";
-inline constexpr std::string_view kMenuExit = "終了";
-
 // Exit confirmation (Yes/No, warning icon).
 inline constexpr std::string_view kExitConfirmation = "Harukopierを終了します。";
 

@@ -2,24 +2,21 @@
 
 #include <string>
 
-#include "app/app_texts.h"
-#include "settings/course.h"
 #include "settings/keys.h"
 
 namespace harukopier::app {
 
 std::vector<MenuItem> BuildTrayMenu(const settings::ProfileStore& store) {
     std::vector<MenuItem> items;
-    items.reserve(12);
-    for (const settings::Course& course : settings::kCourses) {
-        const bool active = store.GetInt(course.section, settings::key::kAction, 0) == 1;
-        items.push_back({Command::OpenCourse(course.letter), std::string(course.menuText), active});
+    items.reserve(kTrayMenuEntries.size());
+    for (const TrayMenuEntry& entry : kTrayMenuEntries) {
+        const settings::Course* course = entry.command && entry.command->verb == Command::Verb::OpenCourse
+                                             ? settings::CourseByLetter(entry.command->courseLetter)
+                                             : nullptr;
+        const bool checked =
+            course != nullptr && store.GetInt(course->section, settings::key::kAction, 0) == 1;
+        items.push_back({entry.command, std::string(entry.text), checked});
     }
-    items.push_back({});
-    items.push_back({Command::BackupNow(), std::string(kMenuBackupNow)});
-    items.push_back({Command::About(), std::string(kMenuAbout)});
-    items.push_back({});
-    items.push_back({Command::Exit(), std::string(kMenuExit)});
     return items;
 }
 

@@ -16,7 +16,6 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/course_dialog/control_ids.h"
 #include "ui/course_dialog/control_table.h"
 #include "ui/course_dialog/course_dialog.h"
 #include "ui/course_dialog/course_dialog_view.h"

@@ -25,7 +25,6 @@
 #include "shell/qt/japanese_fonts.h"
 #include "shell/qt/qt_course_dialog.h"
 #include "shell/qt/qt_text.h"
-#include "ui/course_dialog/control_ids.h"
 #include "ui/course_dialog/control_table.h"
 
 using namespace harukopier;

@@ -27,7 +27,6 @@
 #include "shell/qt/display.h"
 #include "shell/qt/japanese_fonts.h"
 #include "shell/qt/qt_course_dialog.h"
-#include "ui/course_dialog/control_ids.h"
 #include "ui/course_dialog/control_table.h"
 
 using namespace harukopier;

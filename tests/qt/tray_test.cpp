@@ -30,7 +30,7 @@
 #include "shell/qt/qt_timers.h"
 #include "shell/qt/qt_tray.h"
 #include "shell/qt/qt_windows.h"
-#include "ui/course_dialog/control_ids.h"
+#include "ui/course_dialog/control_table.h"
 
 using namespace harukopier;
 

@@ -21,7 +21,6 @@
 #include "settings/profile_store.h"
 #include "shell/win32/com_library.h"
 #include "shell/win32/course_dialog_window.h"
-#include "ui/course_dialog/control_ids.h"
 #include "ui/course_dialog/control_table.h"
 
 namespace {
@@ -266,8 +265,6 @@ void ExpectStyle(const ui::ControlEntry& entry, HWND window) {
             break;
         case ui::ControlKind::RadioButton:
             EXPECT_EQ(buttonType, DWORD{BS_AUTORADIOBUTTON});
-            // A group starts exactly where the table says, or clicks clear the wrong radios.
-            EXPECT_EQ((style & WS_GROUP) != 0, (entry.style & ui::kStyleGroupStart) != 0);
             break;
         case ui::ControlKind::GroupBox:
             EXPECT_EQ(buttonType, DWORD{BS_GROUPBOX});
@@ -293,6 +290,15 @@ void ExpectStyle(const ui::ControlEntry& entry, HWND window) {
     }
     if ((entry.style & ui::kStyleFlat) != 0) {
         EXPECT_NE(style & BS_FLAT, 0U);
+    }
+    // A group starts exactly where the table says, or clicks clear the wrong radios
+    // and the arrow keys wander out of their group. (A static text, which takes no
+    // focus, always starts one, as every dialog's labels do.)
+    if (entry.kind != ui::ControlKind::StaticText) {
+        EXPECT_EQ((style & WS_GROUP) != 0, (entry.style & ui::kStyleGroupStart) != 0);
+    }
+    if ((entry.style & ui::kStyleNoTabStop) != 0) {
+        EXPECT_EQ(style & WS_TABSTOP, 0U);
     }
 }
 

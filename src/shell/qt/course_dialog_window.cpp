@@ -25,7 +25,7 @@
 #include "shell/qt/program_icon.h"
 #include "shell/qt/qt_child.h"
 #include "shell/qt/qt_text.h"
-#include "ui/course_dialog/control_ids.h"
+#include "ui/course_dialog/control_table.h"
 
 namespace harukopier::shell::qt {
 namespace {

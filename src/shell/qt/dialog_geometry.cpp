@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "ui/course_dialog/control_ids.h"
+#include "ui/course_dialog/control_table.h"
 
 namespace harukopier::shell::qt {
 namespace {

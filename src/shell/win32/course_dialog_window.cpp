@@ -15,7 +15,6 @@
 #include "shell/win32/message_box.h"
 #include "shell/win32/shell_pickers.h"
 #include "shell/win32/win32_ids.h"
-#include "ui/course_dialog/control_ids.h"
 #include "ui/course_dialog/control_table.h"
 
 namespace harukopier::shell::win32 {
@@ -25,7 +24,6 @@ using platform::win32::WideFromUtf8;
 
 namespace {
 
-constexpr int kDroppedListHeight = 200;  // pixels of a drop-down list's open list
 // The page controls' pixel places are made for a dialog font whose base units
 // are 6 x 13 pixels (8 points at 96 dots per inch).
 constexpr int kPlacedBaseX = 6;
@@ -342,7 +340,7 @@ void CourseDialogWindow::LayOut() {
         const bool list = entry.kind == ui::ControlKind::DropDownList;
         const int height = place.bottom - place.top;
         ::MoveWindow(control, place.left, place.top, place.right - place.left,
-                     list ? height + ScalePixels(kDroppedListHeight, base.cy, kPlacedBaseY) : height, FALSE);
+                     list ? height + ScalePixels(ui::kOpenListHeight, base.cy, kPlacedBaseY) : height, FALSE);
         if (list) {
             SetFieldHeight(control, height);
         }

@@ -1,8 +1,9 @@
 #pragma once
-// Every Win32 number of the program in one place: resource ids, the tray icon's
-// id and callback message, the system-menu item, and how the core's timers map
-// to window timer ids. The resource script includes this file too, so each
-// number is defined once; the C++ part below is hidden from the resource compiler.
+// Every Win32 number of the program in one place (the tray menu's command ids
+// are in menu_commands.h): resource ids, the tray icon's id and callback message,
+// the system-menu item, and how the core's timers map to window timer ids. The
+// resource script includes this file too, so each number is defined once; the C++
+// part below is hidden from the resource compiler.
 
 // Resources.
 #define HK_IDD_VERSION_BOX 100
@@ -16,18 +17,6 @@
 // tests) find the window.
 #define HK_MAIN_WINDOW_TITLE "Harukopier"
 
-// Commands of the tray menu.
-#define HK_CMD_COURSE_A 32780
-#define HK_CMD_COURSE_B 32781
-#define HK_CMD_COURSE_C 32782
-#define HK_CMD_COURSE_D 32783
-#define HK_CMD_COURSE_E 32788
-#define HK_CMD_COURSE_F 32789
-#define HK_CMD_COURSE_G 32790
-#define HK_CMD_BACKUP_NOW 32792
-#define HK_CMD_ABOUT 32778
-#define HK_CMD_EXIT 32779
-
 #ifndef RC_INVOKED
 
 #include <windows.h>
@@ -39,6 +28,7 @@
 #include "app/front_end.h"
 #include "schedule/timer_service.h"
 #include "settings/course.h"
+#include "shell/win32/menu_commands.h"
 
 namespace harukopier::shell::win32 {
 
@@ -94,45 +84,6 @@ inline constexpr std::optional<schedule::TimerId> CoreTimerId(UINT_PTR windowTim
     if (windowTimerId > kDelayedDayArmBase && isCourse(windowTimerId - kDelayedDayArmBase)) {
         return schedule::TimerId{letter(windowTimerId - kDelayedDayArmBase),
                                  schedule::TimerKind::DelayedDayArm};
-    }
-    return std::nullopt;
-}
-
-// The tray menu's command ids (MENU 130) for the core's commands: course A..G,
-// back up now, about and exit. A close that was asked has no menu item (0).
-inline constexpr UINT MenuCommandId(app::Command command) {
-    constexpr UINT kCourseItems[] = {HK_CMD_COURSE_A, HK_CMD_COURSE_B, HK_CMD_COURSE_C, HK_CMD_COURSE_D,
-                                     HK_CMD_COURSE_E, HK_CMD_COURSE_F, HK_CMD_COURSE_G};
-    switch (command.verb) {
-        case app::Command::Verb::OpenCourse:
-            if (command.courseLetter >= 'A' && command.courseLetter <= 'G') {
-                return kCourseItems[command.courseLetter - 'A'];
-            }
-            return 0;
-        case app::Command::Verb::BackupNow:
-            return HK_CMD_BACKUP_NOW;
-        case app::Command::Verb::About:
-            return HK_CMD_ABOUT;
-        case app::Command::Verb::Exit:
-            return HK_CMD_EXIT;
-        case app::Command::Verb::CloseRequested:
-            break;
-    }
-    return 0;
-}
-
-// The core's command behind a WM_COMMAND id of the tray menu; none for any other id.
-inline constexpr std::optional<app::Command> CoreCommand(UINT menuId) {
-    for (char letter = 'A'; letter <= 'G'; ++letter) {
-        if (menuId == MenuCommandId(app::Command::OpenCourse(letter))) {
-            return app::Command::OpenCourse(letter);
-        }
-    }
-    for (const app::Command command :
-         {app::Command::BackupNow(), app::Command::About(), app::Command::Exit()}) {
-        if (menuId == MenuCommandId(command)) {
-            return command;
-        }
     }
     return std::nullopt;
 }

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "ui/course_dialog/control_ids.h"
-
 namespace harukopier::ui {
 
 namespace {
@@ -32,7 +30,7 @@ constexpr int kSourceKindGroup = 3;
 constexpr std::array<ControlEntry, 41> kControls{{
     {id::kSaveButton, K::PushButton, "保存", P::TopRow, Dlu(310, 7, 50, 20), 0, kStyleNone},
     {id::kCancelButton, K::PushButton, "キャンセル", P::TopRow, Dlu(310, 27, 50, 20), 0, kStyleNone},
-    {id::kCourseLetterField, K::Edit, "", P::TopRow, Dlu(25, 7, 17, 21), 0, kStyleReadOnly},
+    {id::kCourseLetterField, K::Edit, "", P::TopRow, Dlu(25, 7, 17, 21), 0, kStyleReadOnly | kStyleNoTabStop},
     {id::kTabControl, K::TabControl, "", P::Tabs, Dlu(7, 48, 353, 211), 0, kStyleMultiRowTabs},
     {id::kSourceList, K::Edit, "", P::InputOutput, Px(30, 160, 400, 100), 0, kFieldStyle},
     {id::kSourceBrowse, K::PushButton, "参照", P::InputOutput, Px(450, 200, 50, 30), 0, kStyleNone},
@@ -47,7 +45,7 @@ constexpr std::array<ControlEntry, 41> kControls{{
      kStyleGroupStart},
     {id::kHoursRadio, K::RadioButton, "時間", P::Timing, Px(140, 190, 50, 20), kIntervalUnitGroup,
      kStyleNone},
-    {id::kIntervalCheck, K::CheckBox, "時間単位", P::Timing, Px(20, 140, 100, 20), 0, kStyleNone},
+    {id::kIntervalCheck, K::CheckBox, "時間単位", P::Timing, Px(20, 140, 100, 20), 0, kStyleGroupStart},
     {id::kIntervalFrame, K::GroupBox, "", P::Timing, Px(15, 130, 220, 135), 0, kStyleNone},
     {id::kDayFrame, K::GroupBox, "", P::Timing, Px(15, 260, 400, 130), 0, kStyleNone},
     {id::kEveryDayRadio, K::RadioButton, "毎日", P::Timing, Px(30, 290, 50, 20), kDayScheduleGroup,
@@ -57,8 +55,9 @@ constexpr std::array<ControlEntry, 41> kControls{{
     {id::kDayIntervalList, K::DropDownList, "", P::Timing, Px(120, 310, 80, 20), 0, kStyleSorted},
     {id::kWeeklyRadio, K::RadioButton, "週単位", P::Timing, Px(30, 350, 80, 20), kDayScheduleGroup,
      kStyleNone},
-    {id::kWeekdayList, K::DropDownList, "", P::Timing, Px(120, 350, 80, 20), 0, kStyleSorted},
-    {id::kDayCheck, K::CheckBox, "日単位", P::Timing, Px(20, 270, 100, 20), 0, kStyleNone},
+    {id::kWeekdayList, K::DropDownList, "", P::Timing, Px(120, 350, 80, 20), 0,
+     kStyleSorted | kStyleGroupStart},
+    {id::kDayCheck, K::CheckBox, "日単位", P::Timing, Px(20, 270, 100, 20), 0, kStyleGroupStart},
     {id::kHourList, K::DropDownList, "", P::Timing, Px(240, 320, 80, 20), 0, kStyleSorted},
     {id::kBackupTimeFrame, K::GroupBox, "記録時間", P::Timing, Px(220, 270, 130, 110), 0, kStyleNone},
     {id::kCountLimitCheck, K::CheckBox, "履歴回数限界", P::History, Px(40, 140, 100, 20), 0, kStyleNone},
@@ -77,9 +76,10 @@ constexpr std::array<ControlEntry, 41> kControls{{
      kSourceKindGroup, kStyleGroupStart},
     {id::kFolderRadio, K::RadioButton, "フォルダ", P::InputOutput, Px(140, 140, 80, 15), kSourceKindGroup,
      kStyleNone},
-    {id::kSourceFrame, K::GroupBox, "", P::InputOutput, Px(20, 105, 510, 160), 0, kStyleNone},
+    {id::kSourceFrame, K::GroupBox, "", P::InputOutput, Px(20, 105, 510, 160), 0, kStyleGroupStart},
     {id::kDestFrame, K::GroupBox, "", P::InputOutput, Px(20, 262, 510, 145), 0, kStyleNone},
-    {id::kTimerStartCheck, K::CheckBox, "タイマ起動", P::TopRow, Dlu(257, 7, 52, 20), 0, kStyleFlat},
+    {id::kTimerStartCheck, K::CheckBox, "タイマ起動", P::TopRow, Dlu(257, 7, 52, 20), 0,
+     kStyleFlat | kStyleGroupStart},
     // The course label shares -1 with the source label and is never addressed.
     {-1, K::StaticText, "コース", P::TopRow, Dlu(47, 7, 34, 13), 0, kStyleNone},
 }};

@@ -1,7 +1,8 @@
 #pragma once
 // The controls of the course settings dialog as data: front ends build their
-// widgets from this table (kind, text, page, place, radio group), in template
-// order, which is also the tab order. Also the items of the dialog's six
+// widgets from this table (id, kind, text, page, place, radio group), in template
+// order, which is also the tab order. The Windows program's dialog resource is
+// written from it at build time. Also the items of the dialog's six
 // drop-down lists, and how the weekday and hour lists turn into the numbers
 // stored for them.
 
@@ -11,9 +12,64 @@
 #include <string>
 #include <string_view>
 
-#include "ui/course_dialog/control_ids.h"
-
 namespace harukopier::ui {
+
+// Results that end the dialog.
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+
+// Numeric ids of the controls. Front ends map each id to one real widget; the
+// dialog logic knows only ids.
+namespace id {
+// Top row.
+inline constexpr int kSaveButton = 1;    // also the Enter key
+inline constexpr int kCancelButton = 2;  // also Esc and the close box
+inline constexpr int kCourseLetterField = 1002;
+inline constexpr int kTimerStartCheck = 1053;
+inline constexpr int kTabControl = 1010;
+
+// Input/output page. Two static texts share -1 (the source label and the top
+// row's course label); -1 always means the source label, the first in template order.
+inline constexpr int kSourceLabel = -1;
+inline constexpr int kSourceList = 1012;
+inline constexpr int kSourceBrowse = 1013;
+inline constexpr int kDestField = 1014;
+inline constexpr int kDestBrowse = 1015;
+inline constexpr int kDestLabel = 1016;
+inline constexpr int kSameAsSourceCheck = 1046;
+inline constexpr int kFilesRadio = 1047;
+inline constexpr int kFolderRadio = 1048;
+inline constexpr int kSourceKindFrame = 1049;
+inline constexpr int kSourceFrame = 1050;
+inline constexpr int kDestFrame = 1051;
+
+// Timing page.
+inline constexpr int kStartupCheck = 1017;
+inline constexpr int kIntervalFrame = 1018;
+inline constexpr int kIntervalCountList = 1019;
+inline constexpr int kMinutesRadio = 1021;
+inline constexpr int kHoursRadio = 1022;
+inline constexpr int kIntervalCheck = 1023;
+inline constexpr int kStartupFrame = 1025;
+inline constexpr int kDayFrame = 1026;
+inline constexpr int kEveryDayRadio = 1027;
+inline constexpr int kEveryNDaysRadio = 1028;
+inline constexpr int kDayIntervalList = 1030;
+inline constexpr int kWeeklyRadio = 1031;
+inline constexpr int kWeekdayList = 1032;
+inline constexpr int kDayCheck = 1033;
+inline constexpr int kHourList = 1034;
+inline constexpr int kBackupTimeFrame = 1035;
+
+// History page.
+inline constexpr int kCountLimitCheck = 1038;
+inline constexpr int kCapacityLimitCheck = 1039;
+inline constexpr int kCountList = 1040;
+inline constexpr int kCapacityList = 1041;
+inline constexpr int kGigaLabel = 1043;
+inline constexpr int kTimesLabel = 1044;
+inline constexpr int kDiskWarningCheck = 1045;
+}  // namespace id
 
 enum class ControlKind {
     PushButton,
@@ -55,10 +111,12 @@ enum ControlStyle : unsigned {
     kStyleMultiLine = 1U << 1,
     kStyleBorder = 1U << 2,
     kStyleScrollBars = 1U << 3,  // horizontal and vertical
-    kStyleGroupStart = 1U << 4,  // first radio button of its group
+    kStyleGroupStart = 1U << 4,  // starts a group: a radio group's first button, or the control after a
+                                 // group (the arrow keys move within a group)
     kStyleFlat = 1U << 5,
     kStyleSorted = 1U << 6,        // carried by the template; items are still added at the end
     kStyleMultiRowTabs = 1U << 7,  // tabs may wrap to several rows
+    kStyleNoTabStop = 1U << 8,     // Tab passes it by
 };
 
 struct ControlEntry {
@@ -81,7 +139,10 @@ struct DialogTemplate {
 
 inline constexpr DialogTemplate kCourseDialogTemplate{367, 266, "MS Shell Dlg", 8};
 
-// Every control in template order (two entries carry the id -1; see control_ids.h).
+// Pixels, for the template's font, of a drop-down list's open list below its field.
+inline constexpr int kOpenListHeight = 200;
+
+// Every control in template order (two entries carry the id -1; see id::kSourceLabel).
 std::span<const ControlEntry> CourseDialogControls();
 
 // The first control with this id in template order; nullptr when there is none.

@@ -13,7 +13,6 @@
 #include "platform/path_text.h"
 #include "settings/course.h"
 #include "settings/keys.h"
-#include "ui/course_dialog/control_ids.h"
 #include "ui/course_dialog/control_table.h"
 #include "ui/course_dialog/course_dialog.h"
 #include "ui/course_dialog/dialog_texts.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What the course settings dialog's logic (CourseDialog) asks of a front end.
 //
-// Controls are addressed by the ids of control_ids.h; the front end builds one
+// Controls are addressed by the ids of control_table.h; the front end builds one
 // widget per entry of the control table and maps each id to it (-1 is the source
 // label). Changes made through this interface never report back as user actions:
 // the front end calls CourseDialog's handlers only for the user's own clicks and tab

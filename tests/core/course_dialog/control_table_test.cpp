@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/path_text.h"
-#include "ui/course_dialog/control_ids.h"
 #include "ui/course_dialog/control_table.h"
 #include "ui/course_dialog/source_text.h"
 
@@ -133,7 +132,7 @@ TEST(ControlTable, EveryControlInTemplateOrder) {
     const Row expected[] = {
         {1, K::PushButton, "保存", P::TopRow, {310, 7, 50, 20}, dlu, 0, kStyleNone},
         {2, K::PushButton, "キャンセル", P::TopRow, {310, 27, 50, 20}, dlu, 0, kStyleNone},
-        {1002, K::Edit, "", P::TopRow, {25, 7, 17, 21}, dlu, 0, kStyleReadOnly},
+        {1002, K::Edit, "", P::TopRow, {25, 7, 17, 21}, dlu, 0, kStyleReadOnly | kStyleNoTabStop},
         {1010, K::TabControl, "", P::Tabs, {7, 48, 353, 211}, dlu, 0, kStyleMultiRowTabs},
         {1012, K::Edit, "", P::InputOutput, {30, 160, 400, 100}, px, 0, field},
         {1013, K::PushButton, "参照", P::InputOutput, {450, 200, 50, 30}, px, 0, kStyleNone},
@@ -146,15 +145,15 @@ TEST(ControlTable, EveryControlInTemplateOrder) {
         {1025, K::GroupBox, "", P::Timing, {15, 100, 200, 35}, px, 0, kStyleNone},
         {1021, K::RadioButton, "分", P::Timing, {140, 170, 50, 20}, px, 1, kStyleGroupStart},
         {1022, K::RadioButton, "時間", P::Timing, {140, 190, 50, 20}, px, 1, kStyleNone},
-        {1023, K::CheckBox, "時間単位", P::Timing, {20, 140, 100, 20}, px, 0, kStyleNone},
+        {1023, K::CheckBox, "時間単位", P::Timing, {20, 140, 100, 20}, px, 0, kStyleGroupStart},
         {1018, K::GroupBox, "", P::Timing, {15, 130, 220, 135}, px, 0, kStyleNone},
         {1026, K::GroupBox, "", P::Timing, {15, 260, 400, 130}, px, 0, kStyleNone},
         {1027, K::RadioButton, "毎日", P::Timing, {30, 290, 50, 20}, px, 2, kStyleGroupStart},
         {1028, K::RadioButton, "日数おき", P::Timing, {30, 310, 80, 20}, px, 2, kStyleNone},
         {1030, K::DropDownList, "", P::Timing, {120, 310, 80, 20}, px, 0, kStyleSorted},
         {1031, K::RadioButton, "週単位", P::Timing, {30, 350, 80, 20}, px, 2, kStyleNone},
-        {1032, K::DropDownList, "", P::Timing, {120, 350, 80, 20}, px, 0, kStyleSorted},
-        {1033, K::CheckBox, "日単位", P::Timing, {20, 270, 100, 20}, px, 0, kStyleNone},
+        {1032, K::DropDownList, "", P::Timing, {120, 350, 80, 20}, px, 0, kStyleSorted | kStyleGroupStart},
+        {1033, K::CheckBox, "日単位", P::Timing, {20, 270, 100, 20}, px, 0, kStyleGroupStart},
         {1034, K::DropDownList, "", P::Timing, {240, 320, 80, 20}, px, 0, kStyleSorted},
         {1035, K::GroupBox, "記録時間", P::Timing, {220, 270, 130, 110}, px, 0, kStyleNone},
         {1038, K::CheckBox, "履歴回数限界", P::History, {40, 140, 100, 20}, px, 0, kStyleNone},
@@ -191,9 +190,9 @@ TEST(ControlTable, EveryControlInTemplateOrder) {
          3,
          kStyleGroupStart},
         {1048, K::RadioButton, "フォルダ", P::InputOutput, {140, 140, 80, 15}, px, 3, kStyleNone},
-        {1050, K::GroupBox, "", P::InputOutput, {20, 105, 510, 160}, px, 0, kStyleNone},
+        {1050, K::GroupBox, "", P::InputOutput, {20, 105, 510, 160}, px, 0, kStyleGroupStart},
         {1051, K::GroupBox, "", P::InputOutput, {20, 262, 510, 145}, px, 0, kStyleNone},
-        {1053, K::CheckBox, "タイマ起動", P::TopRow, {257, 7, 52, 20}, dlu, 0, kStyleFlat},
+        {1053, K::CheckBox, "タイマ起動", P::TopRow, {257, 7, 52, 20}, dlu, 0, kStyleFlat | kStyleGroupStart},
         {-1, K::StaticText, "コース", P::TopRow, {47, 7, 34, 13}, dlu, 0, kStyleNone},
     };
     const auto controls = CourseDialogControls();

@@ -15,7 +15,7 @@
 #include "fakes/test_support.h"
 #include "platform/path_text.h"
 #include "settings/profile_store.h"
-#include "ui/course_dialog/control_ids.h"
+#include "ui/course_dialog/control_table.h"
 #include "ui/course_dialog/course_dialog.h"
 
 namespace harukopier::testing {

@@ -27,7 +27,7 @@
 #include "shell/qt/qt_modal_boxes.h"
 #include "shell/qt/qt_text.h"
 #include "shell/qt/qt_tray.h"
-#include "ui/course_dialog/control_ids.h"
+#include "ui/course_dialog/control_table.h"
 
 namespace {
 
