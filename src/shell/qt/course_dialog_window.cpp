@@ -26,6 +26,7 @@
 #include "shell/qt/qt_child.h"
 #include "shell/qt/qt_text.h"
 #include "ui/course_dialog/control_table.h"
+#include "ui/course_dialog/dialog_layout.h"
 
 namespace harukopier::shell::qt {
 namespace {
@@ -205,10 +206,11 @@ void CourseDialogWindow::LayOut() {
     if (QWidget* field = Control(ui::id::kCourseLetterField)) {
         const QFontMetrics metrics(field->font());
         int widest = 0;
-        for (const char letter : {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'W'}) {
+        for (const char letter : ui::kCourseLetterGlyphs) {
             widest = std::max(widest, metrics.horizontalAdvance(QChar(QLatin1Char(letter))));
         }
-        letterNeed = QSize(widest + 12, metrics.height() + 8);
+        const ui::PixelSize room = ui::CourseLetterRoom(widest, metrics.height());
+        letterNeed = QSize(room.width, room.height);
     }
 
     const DialogLayout layout = LayOutDialog(specs, ui::kCourseDialogTemplate, scale, letterNeed);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "ui/course_dialog/control_table.h"
+#include "ui/course_dialog/dialog_layout.h"
 
 namespace harukopier::shell::qt {
 namespace {
@@ -39,47 +39,18 @@ double ScaleToFit(std::span<const ui::ControlEntry> controls, std::span<const in
 
 DialogLayout LayOutDialog(std::span<const ui::ControlEntry> controls, const ui::DialogTemplate& dialog,
                           double scale, QSize letterNeed) {
+    const auto toPixels = [scale](const ui::Place& place) {
+        const QRect rect = ScaledPlace(place, scale);
+        return ui::PixelRect{rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+    };
+    const ui::CourseDialogLayout laid =
+        ui::LayOutCourseDialog(controls, dialog, toPixels, {letterNeed.width(), letterNeed.height()});
     DialogLayout layout;
-    layout.places.reserve(controls.size());
-    for (const ui::ControlEntry& control : controls) {
-        layout.places.push_back(ScaledPlace(control.place, scale));
+    layout.places.reserve(laid.places.size());
+    for (const ui::PixelRect& place : laid.places) {
+        layout.places.emplace_back(place.left, place.top, place.width(), place.height());
     }
-
-    // Grow the letter field; the nearest top-row control right of it (the "コース"
-    // label) moves right by as much, everything below the top row moves down.
-    std::size_t fieldIndex = controls.size();
-    std::size_t besideIndex = controls.size();
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        if (controls[i].id == ui::id::kCourseLetterField) {
-            fieldIndex = i;
-        }
-    }
-    if (fieldIndex == controls.size()) {
-        layout.clientSize = QSize(Round(dialog.width * kDluX * scale), Round(dialog.height * kDluY * scale));
-        return layout;
-    }
-    const QRect field = layout.places[fieldIndex];
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        const QRect& r = layout.places[i];
-        if (controls[i].page == ui::Page::TopRow && r.left() > field.right() &&
-            (besideIndex == controls.size() || r.left() < layout.places[besideIndex].left())) {
-            besideIndex = i;
-        }
-    }
-    const int growRight = std::max(0, letterNeed.width() - field.width());
-    const int growDown = std::max(0, letterNeed.height() - field.height());
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        QRect& r = layout.places[i];
-        if (i == fieldIndex) {
-            r.setSize(r.size() + QSize(growRight, growDown));
-        } else if (i == besideIndex) {
-            r.translate(growRight, 0);
-        } else if (controls[i].page != ui::Page::TopRow) {
-            r.translate(0, growDown);
-        }
-    }
-    layout.clientSize =
-        QSize(Round(dialog.width * kDluX * scale), Round(dialog.height * kDluY * scale) + growDown);
+    layout.clientSize = QSize(laid.clientSize.width, laid.clientSize.height);
     return layout;
 }
 

@@ -6,10 +6,7 @@
 // that font), the page controls in pixels. Here every place is multiplied by one
 // scale, chosen so that every caption fits its control in the font in use; one
 // scale for all keeps the controls where they are relative to each other.
-//
-// The course-letter field shows one letter at 50 points, far taller than its
-// place; the field grows to fit it, the label beside it moves right by as much,
-// and everything below the top row moves down by the extra height.
+// The letter field's growth is the toolkit-free layout's (dialog_layout.h).
 
 #include <QRect>
 #include <QSize>
@@ -37,7 +34,8 @@ struct DialogLayout {
 };
 
 // Places for every control at `scale`, with the letter field grown to at least
-// `letterNeed` (its size from the table when smaller).
+// `letterNeed` (its size from the table when smaller): the toolkit-free layout
+// with ScaledPlace as its mapper.
 DialogLayout LayOutDialog(std::span<const ui::ControlEntry> controls, const ui::DialogTemplate& dialog,
                           double scale, QSize letterNeed);
 

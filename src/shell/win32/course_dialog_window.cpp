@@ -16,6 +16,7 @@
 #include "shell/win32/shell_pickers.h"
 #include "shell/win32/win32_ids.h"
 #include "ui/course_dialog/control_table.h"
+#include "ui/course_dialog/dialog_layout.h"
 
 namespace harukopier::shell::win32 {
 
@@ -28,9 +29,6 @@ namespace {
 // are 6 x 13 pixels (8 points at 96 dots per inch).
 constexpr int kPlacedBaseX = 6;
 constexpr int kPlacedBaseY = 13;
-// Room around the course letter inside its field, across and down.
-constexpr int kLetterMarginX = 12;
-constexpr int kLetterMarginY = 8;
 
 // A window's device context for as long as it is in scope.
 class WindowDc {
@@ -91,23 +89,24 @@ RECT ScaledPixelPlace(const ui::Place& place, SIZE base) {
             ScalePixels(place.y + place.height, base.cy, kPlacedBaseY)};
 }
 
-// The room the widest course letter needs in `font`, margins included.
-SIZE LetterNeed(HWND field, HFONT font) {
+// The room the course letter needs in `font`.
+ui::PixelSize LetterNeed(HWND field, HFONT font) {
     const WindowDc dc(field);
-    SIZE need{0, 0};
     if (dc.get() == nullptr || font == nullptr) {
-        return need;
+        return {};
     }
     const HGDIOBJ old = ::SelectObject(dc.get(), font);
     TEXTMETRICW metrics{};
     ::GetTextMetricsW(dc.get(), &metrics);
-    for (const wchar_t letter : std::wstring_view(L"ABCDEFGW")) {
+    int widest = 0;
+    for (const char letter : ui::kCourseLetterGlyphs) {
+        const auto glyph = static_cast<wchar_t>(static_cast<unsigned char>(letter));
         SIZE extent{};
-        ::GetTextExtentPoint32W(dc.get(), &letter, 1, &extent);
-        need.cx = std::max(need.cx, extent.cx);
+        ::GetTextExtentPoint32W(dc.get(), &glyph, 1, &extent);
+        widest = std::max(widest, static_cast<int>(extent.cx));
     }
     ::SelectObject(dc.get(), old);
-    return {need.cx + kLetterMarginX, metrics.tmHeight + kLetterMarginY};
+    return ui::CourseLetterRoom(widest, metrics.tmHeight);
 }
 
 int CALLBACK FaceFound(const LOGFONTW* /*font*/, const TEXTMETRICW* /*metrics*/, DWORD /*type*/,
@@ -282,43 +281,35 @@ std::vector<HWND> CourseDialogWindow::ChildrenInTemplateOrder() const {
 }
 
 // Places every control: the top row and the tab control at their template places,
-// the page controls at their pixel places in this dialog's base units. The course
-// letter's field grows to fit its letter; the label beside it moves right by as
-// much, and the tab control with its pages and the dialog move and grow down.
-// The pages move further down where the tab's headers reach below their top.
+// the page controls at their pixel places in this dialog's base units, with the
+// letter's field grown to fit its letter (see dialog_layout.h). The pages move
+// further down where the tab's headers reach below their top.
 void CourseDialogWindow::LayOut() {
     RECT units{0, 0, 4, 8};
     ::MapDialogRect(m_dialog, &units);
     const SIZE base{units.right, units.bottom};
-    const auto mapDialogUnits = [this](const ui::Place& place) {
+    const auto toPixels = [this, base](const ui::Place& place) {
+        if (place.unit == ui::PlaceUnit::Pixels) {
+            const RECT scaled = ScaledPixelPlace(place, base);
+            return ui::PixelRect{scaled.left, scaled.top, scaled.right, scaled.bottom};
+        }
         // x, y, width and height each on its own, as the dialog manager placed them.
         RECT mapped{place.x, place.y, place.width, place.height};
         ::MapDialogRect(m_dialog, &mapped);
-        return RECT{mapped.left, mapped.top, mapped.left + mapped.right, mapped.top + mapped.bottom};
+        return ui::PixelRect{mapped.left, mapped.top, mapped.left + mapped.right, mapped.top + mapped.bottom};
     };
-
     const std::span<const ui::ControlEntry> table = ui::CourseDialogControls();
     const ui::ControlEntry* field = ui::FindControl(ui::id::kCourseLetterField);
-    const ui::ControlEntry* beside = nullptr;  // the nearest top-row control right of the field
-    for (const ui::ControlEntry& entry : table) {
-        if (entry.page == ui::Page::TopRow && entry.place.x >= field->place.x + field->place.width &&
-            (beside == nullptr || entry.place.x < beside->place.x)) {
-            beside = &entry;
-        }
-    }
-    const RECT fieldPlace = mapDialogUnits(field->place);
-    const SIZE need = LetterNeed(Control(field->id), m_letterFont.get());
-    const auto growRight = static_cast<int>(std::max(0L, need.cx - (fieldPlace.right - fieldPlace.left)));
-    const auto growDown = static_cast<int>(std::max(0L, need.cy - (fieldPlace.bottom - fieldPlace.top)));
+    const ui::CourseDialogLayout layout = ui::LayOutCourseDialog(
+        table, ui::kCourseDialogTemplate, toPixels, LetterNeed(Control(field->id), m_letterFont.get()));
 
     // Two static texts share an id, so controls are matched to the table by template order.
     const std::vector<HWND> children = ChildrenInTemplateOrder();
     const bool matched = children.size() == table.size();
     int highestPageTop = INT_MAX;
-    for (const ui::ControlEntry& entry : table) {
-        if (entry.place.unit == ui::PlaceUnit::Pixels) {
-            highestPageTop =
-                std::min(highestPageTop, static_cast<int>(ScaledPixelPlace(entry.place, base).top));
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].place.unit == ui::PlaceUnit::Pixels) {
+            highestPageTop = std::min(highestPageTop, layout.places[i].top);
         }
     }
     int pageShift = 0;  // the pages move down as far as the tab's headers need
@@ -326,28 +317,23 @@ void CourseDialogWindow::LayOut() {
     for (std::size_t i = 0; i < table.size(); ++i) {
         const ui::ControlEntry& entry = table[i];
         HWND control = matched ? children[i] : Control(entry.id);
-        const bool topRow = entry.page == ui::Page::TopRow;
-        RECT place = entry.place.unit == ui::PlaceUnit::DialogUnits ? mapDialogUnits(entry.place)
-                                                                    : ScaledPixelPlace(entry.place, base);
-        if (&entry == field) {
-            place.right += growRight;
-            place.bottom += growDown;
-        } else if (&entry == beside) {
-            ::OffsetRect(&place, growRight, 0);
-        } else if (!topRow) {
-            ::OffsetRect(&place, 0, growDown + (entry.place.unit == ui::PlaceUnit::Pixels ? pageShift : 0));
+        ui::PixelRect place = layout.places[i];
+        if (entry.place.unit == ui::PlaceUnit::Pixels) {
+            place.top += pageShift;
+            place.bottom += pageShift;
         }
         const bool list = entry.kind == ui::ControlKind::DropDownList;
-        const int height = place.bottom - place.top;
-        ::MoveWindow(control, place.left, place.top, place.right - place.left,
+        const int height = place.height();
+        ::MoveWindow(control, place.left, place.top, place.width(),
                      list ? height + ScalePixels(ui::kOpenListHeight, base.cy, kPlacedBaseY) : height, FALSE);
         if (list) {
             SetFieldHeight(control, height);
         }
         if (entry.page == ui::Page::Tabs) {
-            pageShift = std::max(0, static_cast<int>(TabPageArea().top) - (highestPageTop + growDown));
+            pageShift = std::max(0, static_cast<int>(TabPageArea().top) - highestPageTop);
         }
-        if (!topRow && entry.page != ui::Page::Tabs && entry.kind != ui::ControlKind::Edit) {
+        if (entry.page != ui::Page::TopRow && entry.page != ui::Page::Tabs &&
+            entry.kind != ui::ControlKind::Edit) {
             m_onTabPage.push_back(control);
         }
     }
@@ -356,9 +342,7 @@ void CourseDialogWindow::LayOut() {
     // The template's size, as much higher as the letter's field grew; the dialog
     // keeps its middle. Set, not added: a layout after a scale change finds the
     // dialog already grown.
-    RECT wanted{0, 0, ui::kCourseDialogTemplate.width, ui::kCourseDialogTemplate.height};
-    ::MapDialogRect(m_dialog, &wanted);
-    wanted.bottom += growDown;
+    const RECT wanted{0, 0, layout.clientSize.width, layout.clientSize.height};
     RECT client{};
     ::GetClientRect(m_dialog, &client);
     if (client.right != wanted.right || client.bottom != wanted.bottom) {
