@@ -11,12 +11,10 @@
 #include "backup/file_list.h"
 #include "backup/history.h"
 #include "backup/remove_tree.h"
-#include "backup/run_marker.h"
 #include "backup/run_pacer.h"
 #include "backup/run_plan.h"
 #include "backup/run_tally.h"
 #include "backup/source_plan.h"
-#include "backup/source_scope.h"
 #include "backup/source_time.h"
 #include "backup/space.h"
 #include "platform/file_ops.h"
@@ -33,6 +31,52 @@ namespace key = settings::key;
 using platform::EntryKind;
 using platform::FileIdentity;
 using platform::TimeValue;
+
+// The run marker of a course for the length of one run: it holds the section
+// name while the run is in progress (so a nested run of the same course is
+// refused) and the course letter in lower case once the run is over.
+class RunMarker {
+public:
+    // A course outside the table's indexes 1..7 uses no marker.
+    RunMarker(RunContext& context, const settings::Course& course);
+    ~RunMarker();
+    RunMarker(const RunMarker&) = delete;
+    RunMarker& operator=(const RunMarker&) = delete;
+
+    // True when a run of the course is already in progress further up the call stack.
+    bool refused() const { return m_refused; }
+    // The run ended without doing anything: the marker gets back the text it held before.
+    void LeaveAsItWas() { m_idleText = m_previous; }
+
+private:
+    std::string* m_marker = nullptr;
+    std::string m_previous;
+    std::string m_idleText;
+    bool m_refused = false;
+};
+
+RunMarker::RunMarker(RunContext& context, const settings::Course& course) {
+    std::string* found = context.runMarkers.Find(course);
+    if (found == nullptr) {
+        return;
+    }
+    std::string& marker = *found;
+    const std::string_view section = course.section;
+    if (marker == section) {
+        m_refused = true;
+        return;
+    }
+    m_previous = marker;
+    m_idleText = std::string(1, static_cast<char>(course.letter - 'A' + 'a'));
+    marker = section;
+    m_marker = &marker;
+}
+
+RunMarker::~RunMarker() {
+    if (m_marker != nullptr) {
+        *m_marker = m_idleText;
+    }
+}
 
 std::optional<FileIdentity> IdentityOf(std::string_view folder) {
     if (folder.empty()) {

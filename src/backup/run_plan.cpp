@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "backup/file_list.h"
-#include "backup/source_scope.h"
+#include "backup/source_plan.h"
 #include "platform/open_folder.h"
 #include "platform/path_text.h"
 

@@ -29,7 +29,6 @@
 #include "backup/run_context.h"
 #include "backup/run_tally.h"
 #include "backup/source_plan.h"
-#include "backup/source_scope.h"
 #include "platform/calendar.h"
 #include "platform/result.h"
 #include "settings/profile_store.h"

@@ -23,7 +23,7 @@
 
 namespace harukopier::testing {
 
-class FakeCourseDialogView final : public ui::CourseDialogView, public ui::MessageBoxes {
+class FakeCourseDialogView final : public ui::CourseDialogView {
 public:
     struct Control {
         bool shown = true;  // controls are created visible and enabled, unchecked and empty
@@ -94,7 +94,7 @@ public:
         endResult = result;
     }
 
-    // ---- MessageBoxes ----
+    // ---- Message boxes ----
     ui::BoxAnswer ShowMessageBox(const ui::MessageBoxRequest& request) override {
         messages.push_back(request);
         if (request.buttons == ui::BoxButtons::Ok) {

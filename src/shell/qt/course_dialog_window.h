@@ -25,7 +25,7 @@ class QTabWidget;
 
 namespace harukopier::shell::qt {
 
-class CourseDialogWindow final : public QDialog, public ui::CourseDialogView, public ui::MessageBoxes {
+class CourseDialogWindow final : public QDialog, public ui::CourseDialogView {
     Q_OBJECT
 public:
     // What the window reports: a click on control `id`, a new tab, cancel requests.
@@ -64,7 +64,7 @@ public:
     std::optional<std::string> PickFolder(std::string_view title) override;
     void EndDialog(int result) override;
 
-    // MessageBoxes
+    // The dialog's questions and messages, over the dialog.
     ui::BoxAnswer ShowMessageBox(const ui::MessageBoxRequest& request) override;
 
 public slots:

@@ -199,8 +199,8 @@ CourseDialogWindow::CourseDialogWindow(HINSTANCE instance, settings::ProfileStor
                                        app::ModalBoxWatch& watch)
     : m_instance(instance),
       m_watch(watch),
-      m_logic(std::make_unique<ui::CourseDialog>(store, clock, *this, *this, std::move(letter),
-                                                 std::move(caption))) {}
+      m_logic(
+          std::make_unique<ui::CourseDialog>(store, clock, *this, std::move(letter), std::move(caption))) {}
 
 CourseDialogWindow::~CourseDialogWindow() {
     if (m_dialog != nullptr) {

@@ -20,7 +20,7 @@
 
 namespace harukopier::shell::win32 {
 
-class CourseDialogWindow final : public ui::CourseDialogView, public ui::MessageBoxes {
+class CourseDialogWindow final : public ui::CourseDialogView {
 public:
     // `letter` is "A" .. "G"; `caption` captions its message boxes; every box and
     // picker is announced to `watch` while it is open.
@@ -60,7 +60,7 @@ public:
     std::optional<std::string> PickFolder(std::string_view title) override;
     void EndDialog(int result) override;
 
-    // MessageBoxes: the dialog's questions and messages, over the dialog.
+    // The dialog's questions and messages, over the dialog.
     ui::BoxAnswer ShowMessageBox(const ui::MessageBoxRequest& request) override;
 
 private:

@@ -21,17 +21,15 @@
 namespace harukopier::ui {
 
 CourseDialog::CourseDialog(settings::ProfileStore& store, const platform::Clock& clock,
-                           CourseDialogView& view, MessageBoxes& boxes, std::string course,
-                           std::string caption)
+                           CourseDialogView& view, std::string course, std::string caption)
     : m_store(store),
       m_clock(clock),
       m_view(view),
-      m_boxes(boxes),
       m_course(std::move(course)),
       m_caption(std::move(caption)) {}
 
 BoxAnswer CourseDialog::ShowMessage(std::string_view text, BoxButtons buttons) {
-    return m_boxes.ShowMessageBox({m_caption, std::string(text), buttons, BoxIcon::Warning});
+    return m_view.ShowMessageBox({m_caption, std::string(text), buttons, BoxIcon::Warning});
 }
 
 // ---- Opening ----

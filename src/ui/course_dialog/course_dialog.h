@@ -47,10 +47,10 @@ std::span<const SettingBinding> CourseSettingBindings();
 class CourseDialog {
 public:
     // `course` is the course letter "A" .. "G"; the dialog reads and writes the
-    // section "KobexProf " + course. Its questions and messages go to `boxes`,
+    // section "KobexProf " + course. Its questions and messages go to the view,
     // captioned `caption` (the application title).
     CourseDialog(settings::ProfileStore& store, const platform::Clock& clock, CourseDialogView& view,
-                 MessageBoxes& boxes, std::string course, std::string caption);
+                 std::string course, std::string caption);
 
     // Fills the controls from the course's section; run once when the dialog opens.
     void Start();
@@ -124,7 +124,6 @@ private:
     settings::ProfileStore& m_store;
     const platform::Clock& m_clock;
     CourseDialogView& m_view;
-    MessageBoxes& m_boxes;
 
     std::string m_course;
     std::string m_caption;

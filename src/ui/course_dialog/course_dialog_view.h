@@ -6,16 +6,19 @@
 // label). Changes made through this interface never report back as user actions:
 // the front end calls CourseDialog's handlers only for the user's own clicks and tab
 // changes, after automatic check boxes and radio buttons have changed their state.
-// Message boxes are not the view's: the dialog shows them through MessageBoxes.
+// The dialog's questions and messages are the view's too: it shows each box over
+// the dialog (ShowMessageBox, of MessageBoxes).
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ui/interfaces/message_boxes.h"
+
 namespace harukopier::ui {
 
-class CourseDialogView {
+class CourseDialogView : public MessageBoxes {
 public:
     virtual ~CourseDialogView() = default;
 

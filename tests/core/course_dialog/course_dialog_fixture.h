@@ -28,7 +28,7 @@ protected:
     static constexpr std::string_view kCaption = "Harukopier";
 
     ui::CourseDialog& Open(std::string course = "A") {
-        m_dialog = std::make_unique<ui::CourseDialog>(m_store, m_clock, m_view, m_view, std::move(course),
+        m_dialog = std::make_unique<ui::CourseDialog>(m_store, m_clock, m_view, std::move(course),
                                                       std::string(kCaption));
         m_dialog->Start();
         return *m_dialog;

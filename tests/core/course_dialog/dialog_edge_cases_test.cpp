@@ -156,7 +156,7 @@ TEST_F(CourseDialogEdgeCase, SaveIntoAMissingFolderIsReportedAndCreatesNothing) 
     const fs::path missing = m_dir / "missing" / "Harukopier.INI";
     settings::ProfileStore store(missing);
     FakeCourseDialogView view;
-    ui::CourseDialog dialog(store, m_clock, view, view, "C", "Harukopier");
+    ui::CourseDialog dialog(store, m_clock, view, "C", "Harukopier");
     dialog.Start();
     view.answers.push_back(ui::BoxAnswer::Yes);
     view.Click(dialog, id::kSaveButton);
