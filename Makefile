@@ -55,7 +55,7 @@ format-check: deps
 # The Linux sources with the Linux build's compile commands, the Win32 sources with
 # the Windows build's (scripts/tidy-win32).
 tidy: build-linux build-windows
-	@git ls-files -z 'src/*.cpp' | grep -z -v -E 'src/(platform/win32|shell/win32)/' | \
+	@git ls-files -z 'src/*.cpp' | grep -z -v -E 'src/(platform/win32|shell/win32)/[^/]*$$' | \
 	  xargs -0 -r -n 8 -P $(JOBS) clang-tidy -p build/linux --quiet --warnings-as-errors='*' 2>/dev/null
 	@JOBS=$(JOBS) scripts/tidy-win32 && echo "clang-tidy: clean"
 

@@ -3,12 +3,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 
 #include "shell/win32/tools/resource_script.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fputs("usage: write_resource_script OUTPUT.rc\n", stderr);
+        std::cerr << "usage: write_resource_script OUTPUT.rc\n";
         return 2;
     }
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
