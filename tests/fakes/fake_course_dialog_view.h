@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fakes/scripted_answers.h"
 #include "ui/course_dialog/control_table.h"
 #include "ui/course_dialog/course_dialog.h"
 #include "ui/course_dialog/course_dialog_view.h"
@@ -102,11 +103,8 @@ public:
         }
         if (answers.empty()) {
             ADD_FAILURE() << "question without a scripted answer: " << request.text;
-            return ui::BoxAnswer::No;
         }
-        const ui::BoxAnswer answer = answers.front();
-        answers.pop_front();
-        return answer;
+        return TakeAnswer(answers, ui::BoxAnswer::No);
     }
 
     // ---- the user's actions ----

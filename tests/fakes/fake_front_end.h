@@ -17,6 +17,7 @@
 
 #include "app/front_end.h"
 #include "fakes/fake_timers.h"
+#include "fakes/scripted_answers.h"
 
 namespace harukopier::testing {
 
@@ -117,13 +118,8 @@ public:
             whileBoxOpen(request);
         }
         --openBoxes;
-        app::BoxAnswer answer =
-            request.buttons == app::BoxButtons::YesNo ? app::BoxAnswer::Yes : app::BoxAnswer::Ok;
-        if (!boxAnswers.empty()) {
-            answer = boxAnswers.front();
-            boxAnswers.pop_front();
-        }
-        return answer;
+        return TakeAnswer(
+            boxAnswers, request.buttons == app::BoxButtons::YesNo ? app::BoxAnswer::Yes : app::BoxAnswer::Ok);
     }
 
     // --- TrayIcon -----------------------------------------------------------------

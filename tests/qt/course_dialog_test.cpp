@@ -178,7 +178,8 @@ void CourseDialogTest::filesSourceListsOnePathPerLine() {
     QCOMPARE(m_boxes.pickerTitles, QStringList{QStringLiteral("ファイル選択")});
     QCOMPARE(Control<QPlainTextEdit>(id::kSourceList)->toPlainText(),
              QStringLiteral("/data/見積/a.txt\n/data/見積/b.txt"));
-    QCOMPARE(m_dialog->window().Text(id::kSourceList), std::string("/data/見積/a.txt\r\n/data/見積/b.txt"));
+    QCOMPARE(m_dialog->window().view().Text(id::kSourceList),
+             std::string("/data/見積/a.txt\r\n/data/見積/b.txt"));
     QCOMPARE(Control<QPlainTextEdit>(id::kDestField)->toPlainText(), QStringLiteral("/data/見積/"));
 }
 

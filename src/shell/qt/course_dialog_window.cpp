@@ -79,7 +79,156 @@ int CaptionWidth(const QWidget& widget, ui::ControlKind kind, const QString& tex
 
 }  // namespace
 
-CourseDialogWindow::CourseDialogWindow(ModalBoxes& boxes, QWidget* parent) : QDialog(parent), m_boxes(boxes) {
+// The window as the view of CourseDialog: each control of the table is the widget
+// made for its entry. Changes made here block the widgets' signals, so they never
+// come back as the user's clicks.
+class CourseDialogWindow::View final : public ui::CourseDialogView {
+public:
+    explicit View(CourseDialogWindow& window) : m_window(window) {}
+
+    void ShowControl(int id, bool shown) override {
+        if (QWidget* widget = m_window.Control(id)) {
+            widget->setVisible(shown);
+        }
+    }
+
+    void EnableControl(int id, bool enabled) override {
+        if (QWidget* widget = m_window.Control(id)) {
+            widget->setEnabled(enabled);
+        }
+    }
+
+    bool IsChecked(int id) const override {
+        const auto* button = qobject_cast<const QAbstractButton*>(m_window.Control(id));
+        return button != nullptr && button->isChecked();
+    }
+
+    void SetChecked(int id, bool checked) override {
+        if (auto* button = qobject_cast<QAbstractButton*>(m_window.Control(id))) {
+            const QSignalBlocker blocker(button);
+            button->setChecked(checked);
+            if (qobject_cast<QRadioButton*>(button) != nullptr) {
+                m_window.UpdateRadioTabStops();
+            }
+        }
+    }
+
+    std::string Text(int id) const override {
+        QWidget* widget = m_window.Control(id);
+        if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
+            return ToUtf8(line->text());
+        }
+        if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) {
+            return ToUtf8(LfToCrLf(edit->toPlainText()));
+        }
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            return ToUtf8(label->text());
+        }
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            return ToUtf8(button->text());
+        }
+        return {};
+    }
+
+    void SetText(int id, std::string_view text) override {
+        QWidget* widget = m_window.Control(id);
+        const QString value = ToQString(text);
+        if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+            line->setText(value);
+        } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
+            edit->setPlainText(CrLfToLf(value));
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            label->setText(value);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            button->setText(value);
+        }
+    }
+
+    void ResetList(int id) override {
+        if (auto* list = qobject_cast<QComboBox*>(m_window.Control(id))) {
+            list->clear();
+        }
+    }
+
+    void AddListItem(int id, std::string_view item) override {
+        if (auto* list = qobject_cast<QComboBox*>(m_window.Control(id))) {
+            // QComboBox selects the first item added to an empty list; a dialog list
+            // has no selection until one is made.
+            const int selected = list->currentIndex();
+            list->addItem(ToQString(item));
+            if (selected < 0) {
+                list->setCurrentIndex(-1);
+            }
+        }
+    }
+
+    std::optional<int> ListSelection(int id) const override {
+        const auto* list = qobject_cast<const QComboBox*>(m_window.Control(id));
+        if (list == nullptr || list->currentIndex() < 0) {
+            return std::nullopt;
+        }
+        return list->currentIndex();
+    }
+
+    void SetListSelection(int id, int index) override {
+        if (auto* list = qobject_cast<QComboBox*>(m_window.Control(id))) {
+            list->setCurrentIndex(index);
+        }
+    }
+
+    void SetFont(int id, std::string_view face, int points) override {
+        if (QWidget* widget = m_window.Control(id)) {
+            widget->setFont(ResolveFont(ToQString(face), points));
+            m_window.LayOut();
+        }
+    }
+
+    void AddTab(std::string_view title) override {
+        const QSignalBlocker blocker(m_window.m_tabs);
+        m_window.m_tabs->addTab(MakeChild<QWidget>(m_window.m_tabs), ToQString(title));
+    }
+
+    void SelectTab(int index) override {
+        const QSignalBlocker blocker(m_window.m_tabs);
+        m_window.m_tabs->setCurrentIndex(index);
+    }
+
+    void ShowProgramIcon() override { m_window.setWindowIcon(ProgramIcon()); }
+
+    std::optional<std::vector<std::string>> PickFiles(std::string_view title) override {
+        const std::optional<QStringList> files = m_window.m_boxes.PickFiles(&m_window, ToQString(title));
+        if (!files) {
+            return std::nullopt;
+        }
+        std::vector<std::string> paths;
+        paths.reserve(static_cast<std::size_t>(files->size()));
+        for (const QString& file : *files) {
+            paths.push_back(ToUtf8(file));
+        }
+        return paths;
+    }
+
+    std::optional<std::string> PickFolder(std::string_view title) override {
+        const std::optional<QString> folder = m_window.m_boxes.PickFolder(&m_window, ToQString(title));
+        if (!folder) {
+            return std::nullopt;
+        }
+        return ToUtf8(*folder);
+    }
+
+    ui::BoxAnswer ShowMessageBox(const ui::MessageBoxRequest& request) override {
+        return m_window.m_boxes.Message(&m_window, ToQString(request.caption), ToQString(request.text),
+                                        request.buttons, request.icon);
+    }
+
+    void EndDialog(int result) override { m_window.done(result); }
+
+private:
+    CourseDialogWindow& m_window;
+};
+
+CourseDialogWindow::CourseDialogWindow(ModalBoxes& boxes, QWidget* parent)
+    : QDialog(parent), m_boxes(boxes), m_view(std::make_unique<View>(*this)) {
     // The template's "MS Shell Dlg" is a Gothic (sans) face; keep the desktop's size.
     m_dialogFont = ResolveFont(QStringLiteral("MS UI Gothic"), QApplication::font().pointSize());
     setFont(m_dialogFont);
@@ -113,6 +262,10 @@ CourseDialogWindow::CourseDialogWindow(ModalBoxes& boxes, QWidget* parent) : QDi
 }
 
 CourseDialogWindow::~CourseDialogWindow() = default;
+
+ui::CourseDialogView& CourseDialogWindow::view() {
+    return *m_view;
+}
 
 void CourseDialogWindow::SetHandlers(Handlers handlers) {
     m_handlers = std::move(handlers);
@@ -328,147 +481,6 @@ void CourseDialogWindow::reject() {
         return;
     }
     app::GuardCall("コースの設定画面", [&] { m_handlers.cancel(); });
-}
-
-void CourseDialogWindow::ShowControl(int id, bool shown) {
-    if (QWidget* widget = Control(id)) {
-        widget->setVisible(shown);
-    }
-}
-
-void CourseDialogWindow::EnableControl(int id, bool enabled) {
-    if (QWidget* widget = Control(id)) {
-        widget->setEnabled(enabled);
-    }
-}
-
-bool CourseDialogWindow::IsChecked(int id) const {
-    const auto* button = qobject_cast<const QAbstractButton*>(Control(id));
-    return button != nullptr && button->isChecked();
-}
-
-void CourseDialogWindow::SetChecked(int id, bool checked) {
-    if (auto* button = qobject_cast<QAbstractButton*>(Control(id))) {
-        const QSignalBlocker blocker(button);
-        button->setChecked(checked);
-        if (qobject_cast<QRadioButton*>(button) != nullptr) {
-            UpdateRadioTabStops();
-        }
-    }
-}
-
-std::string CourseDialogWindow::Text(int id) const {
-    QWidget* widget = Control(id);
-    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
-        return ToUtf8(line->text());
-    }
-    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) {
-        return ToUtf8(LfToCrLf(edit->toPlainText()));
-    }
-    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        return ToUtf8(label->text());
-    }
-    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-        return ToUtf8(button->text());
-    }
-    return {};
-}
-
-void CourseDialogWindow::SetText(int id, std::string_view text) {
-    QWidget* widget = Control(id);
-    const QString value = ToQString(text);
-    if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        line->setText(value);
-    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(widget)) {
-        edit->setPlainText(CrLfToLf(value));
-    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(value);
-    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        button->setText(value);
-    }
-}
-
-void CourseDialogWindow::ResetList(int id) {
-    if (auto* list = qobject_cast<QComboBox*>(Control(id))) {
-        list->clear();
-    }
-}
-
-void CourseDialogWindow::AddListItem(int id, std::string_view item) {
-    if (auto* list = qobject_cast<QComboBox*>(Control(id))) {
-        // QComboBox selects the first item added to an empty list; a dialog list
-        // has no selection until one is made.
-        const int selected = list->currentIndex();
-        list->addItem(ToQString(item));
-        if (selected < 0) {
-            list->setCurrentIndex(-1);
-        }
-    }
-}
-
-std::optional<int> CourseDialogWindow::ListSelection(int id) const {
-    const auto* list = qobject_cast<const QComboBox*>(Control(id));
-    if (list == nullptr || list->currentIndex() < 0) {
-        return std::nullopt;
-    }
-    return list->currentIndex();
-}
-
-void CourseDialogWindow::SetListSelection(int id, int index) {
-    if (auto* list = qobject_cast<QComboBox*>(Control(id))) {
-        list->setCurrentIndex(index);
-    }
-}
-
-void CourseDialogWindow::SetFont(int id, std::string_view face, int points) {
-    if (QWidget* widget = Control(id)) {
-        widget->setFont(ResolveFont(ToQString(face), points));
-        LayOut();
-    }
-}
-
-void CourseDialogWindow::AddTab(std::string_view title) {
-    const QSignalBlocker blocker(m_tabs);
-    m_tabs->addTab(MakeChild<QWidget>(m_tabs), ToQString(title));
-}
-
-void CourseDialogWindow::SelectTab(int index) {
-    const QSignalBlocker blocker(m_tabs);
-    m_tabs->setCurrentIndex(index);
-}
-
-void CourseDialogWindow::ShowProgramIcon() {
-    setWindowIcon(ProgramIcon());
-}
-
-std::optional<std::vector<std::string>> CourseDialogWindow::PickFiles(std::string_view title) {
-    const std::optional<QStringList> files = m_boxes.PickFiles(this, ToQString(title));
-    if (!files) {
-        return std::nullopt;
-    }
-    std::vector<std::string> paths;
-    paths.reserve(static_cast<std::size_t>(files->size()));
-    for (const QString& file : *files) {
-        paths.push_back(ToUtf8(file));
-    }
-    return paths;
-}
-
-std::optional<std::string> CourseDialogWindow::PickFolder(std::string_view title) {
-    const std::optional<QString> folder = m_boxes.PickFolder(this, ToQString(title));
-    if (!folder) {
-        return std::nullopt;
-    }
-    return ToUtf8(*folder);
-}
-
-ui::BoxAnswer CourseDialogWindow::ShowMessageBox(const ui::MessageBoxRequest& request) {
-    return m_boxes.Message(this, ToQString(request.caption), ToQString(request.text), request.buttons,
-                           request.icon);
-}
-
-void CourseDialogWindow::EndDialog(int result) {
-    done(result);
 }
 
 }  // namespace harukopier::shell::qt

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,14 +19,13 @@
 #include "shell/qt/modal_boxes.h"
 #include "ui/course_dialog/control_table.h"
 #include "ui/course_dialog/course_dialog_view.h"
-#include "ui/interfaces/message_boxes.h"
 
 class QAbstractButton;
 class QTabWidget;
 
 namespace harukopier::shell::qt {
 
-class CourseDialogWindow final : public QDialog, public ui::CourseDialogView {
+class CourseDialogWindow final : public QDialog {
     Q_OBJECT
 public:
     // What the window reports: a click on control `id`, a new tab, cancel requests.
@@ -45,27 +45,8 @@ public:
     // The widget of control `id` (the first one with that id); nullptr when unknown.
     QWidget* Control(int id) const;
 
-    // CourseDialogView
-    void ShowControl(int id, bool shown) override;
-    void EnableControl(int id, bool enabled) override;
-    bool IsChecked(int id) const override;
-    void SetChecked(int id, bool checked) override;
-    std::string Text(int id) const override;
-    void SetText(int id, std::string_view text) override;
-    void ResetList(int id) override;
-    void AddListItem(int id, std::string_view item) override;
-    std::optional<int> ListSelection(int id) const override;
-    void SetListSelection(int id, int index) override;
-    void SetFont(int id, std::string_view face, int points) override;
-    void AddTab(std::string_view title) override;
-    void SelectTab(int index) override;
-    void ShowProgramIcon() override;
-    std::optional<std::vector<std::string>> PickFiles(std::string_view title) override;
-    std::optional<std::string> PickFolder(std::string_view title) override;
-    void EndDialog(int result) override;
-
-    // The dialog's questions and messages, over the dialog.
-    ui::BoxAnswer ShowMessageBox(const ui::MessageBoxRequest& request) override;
+    // The window as CourseDialog's view.
+    ui::CourseDialogView& view();
 
 public slots:
     void reject() override;  // Esc and the close box
@@ -74,6 +55,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class View;  // in the .cpp
+
     QWidget* CreateControl(const ui::ControlEntry& entry);
     int IdOf(const QWidget* widget) const;
     void MoveInRadioGroup(QAbstractButton* from, bool forward);
@@ -84,6 +67,7 @@ private:
     void OnUserTabChanged(int index);
 
     ModalBoxes& m_boxes;
+    std::unique_ptr<View> m_view;
     Handlers m_handlers;
     QFont m_dialogFont;
     std::vector<QWidget*> m_widgets;  // one per control in table order; owned by Qt parenting

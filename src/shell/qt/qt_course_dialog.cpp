@@ -10,8 +10,8 @@ namespace harukopier::shell::qt {
 QtCourseDialog::QtCourseDialog(settings::ProfileStore& store, const platform::Clock& clock, ModalBoxes& boxes,
                                const QString& caption, std::string letter, QWidget* parent)
     : m_window(std::make_unique<CourseDialogWindow>(boxes, parent)),
-      m_logic(
-          std::make_unique<ui::CourseDialog>(store, clock, *m_window, std::move(letter), ToUtf8(caption))) {
+      m_logic(std::make_unique<ui::CourseDialog>(store, clock, m_window->view(), std::move(letter),
+                                                 ToUtf8(caption))) {
     ui::CourseDialog& logic = *m_logic;
     m_window->SetHandlers({
         .clicked = [&logic](int id) { logic.OnControlClicked(id); },

@@ -194,13 +194,132 @@ void LoadCommonControls() {
 
 }  // namespace
 
+// The window as the view of CourseDialog: each control of the table is the
+// dialog's child with the table's id.
+class CourseDialogWindow::View final : public ui::CourseDialogView {
+public:
+    explicit View(CourseDialogWindow& window) : m_window(window) {}
+
+    void ShowControl(int id, bool shown) override {
+        ::ShowWindow(m_window.Control(id), shown ? SW_SHOW : SW_HIDE);
+    }
+
+    void EnableControl(int id, bool enabled) override {
+        ::EnableWindow(m_window.Control(id), enabled ? TRUE : FALSE);
+    }
+
+    bool IsChecked(int id) const override {
+        return ::SendMessageW(m_window.Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+
+    void SetChecked(int id, bool checked) override {
+        ::SendMessageW(m_window.Control(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+
+    std::string Text(int id) const override {
+        HWND control = m_window.Control(id);
+        const int length = ::GetWindowTextLengthW(control);
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        const int copied = ::GetWindowTextW(control, text.data(), length + 1);
+        text.resize(static_cast<std::size_t>(copied));
+        return Utf8FromWide(text);
+    }
+
+    void SetText(int id, std::string_view text) override {
+        ::SetWindowTextW(m_window.Control(id), WideFromUtf8(text).c_str());
+    }
+
+    void ResetList(int id) override { ::SendMessageW(m_window.Control(id), CB_RESETCONTENT, 0, 0); }
+
+    void AddListItem(int id, std::string_view item) override {
+        // Inserting at the end keeps the order also where the list carries the sorted style.
+        const std::wstring text = WideFromUtf8(item);
+        ::SendMessageW(m_window.Control(id), CB_INSERTSTRING, static_cast<WPARAM>(-1),
+                       reinterpret_cast<LPARAM>(text.c_str()));
+    }
+
+    std::optional<int> ListSelection(int id) const override {
+        const LRESULT selection = ::SendMessageW(m_window.Control(id), CB_GETCURSEL, 0, 0);
+        if (selection == CB_ERR) {
+            return std::nullopt;
+        }
+        return static_cast<int>(selection);
+    }
+
+    void SetListSelection(int id, int index) override {
+        ::SendMessageW(m_window.Control(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    }
+
+    void SetFont(int id, std::string_view face, int points) override {
+        m_window.m_letterId = id;
+        m_window.m_letterFace = MinchoFace(WideFromUtf8(face));
+        m_window.m_letterPoints = points;
+        m_window.MakeLetterFont();
+    }
+
+    void AddTab(std::string_view title) override {
+        HWND tabs = m_window.Control(ui::id::kTabControl);
+        std::wstring text = WideFromUtf8(title);
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text.data();
+        TabCtrl_InsertItem(tabs, TabCtrl_GetItemCount(tabs), &item);
+    }
+
+    void SelectTab(int index) override { TabCtrl_SetCurSel(m_window.Control(ui::id::kTabControl), index); }
+
+    void ShowProgramIcon() override {
+        const auto load = [this](int width, int height) {
+            return UniqueIcon(
+                static_cast<HICON>(::LoadImageW(m_window.m_instance, MAKEINTRESOURCEW(kProgramIcon),
+                                                IMAGE_ICON, width, height, LR_DEFAULTCOLOR)));
+        };
+        m_window.m_bigIcon = load(::GetSystemMetricsForDpi(SM_CXICON, m_window.m_dpi),
+                                  ::GetSystemMetricsForDpi(SM_CYICON, m_window.m_dpi));
+        m_window.m_smallIcon = load(::GetSystemMetricsForDpi(SM_CXSMICON, m_window.m_dpi),
+                                    ::GetSystemMetricsForDpi(SM_CYSMICON, m_window.m_dpi));
+        ::SendMessageW(m_window.m_dialog, WM_SETICON, ICON_BIG,
+                       reinterpret_cast<LPARAM>(m_window.m_bigIcon.get()));
+        ::SendMessageW(m_window.m_dialog, WM_SETICON, ICON_SMALL,
+                       reinterpret_cast<LPARAM>(m_window.m_smallIcon.get()));
+    }
+
+    std::optional<std::vector<std::string>> PickFiles(std::string_view title) override {
+        const app::OpenBoxScope open(m_window.m_watch);
+        return PickFilesWithShell(m_window.m_dialog, title);
+    }
+
+    std::optional<std::string> PickFolder(std::string_view title) override {
+        const app::OpenBoxScope open(m_window.m_watch);
+        return PickFolderWithShell(m_window.m_dialog, title);
+    }
+
+    ui::BoxAnswer ShowMessageBox(const ui::MessageBoxRequest& request) override {
+        const app::OpenBoxScope open(m_window.m_watch);
+        return ShowMessageBoxOver(m_window.m_dialog, request);
+    }
+
+    void EndDialog(int result) override {
+        m_window.m_result = result;
+        if (m_window.m_modal) {
+            ::EndDialog(m_window.m_dialog, result);
+        } else {
+            ::ShowWindow(m_window.m_dialog, SW_HIDE);
+        }
+    }
+
+private:
+    CourseDialogWindow& m_window;
+};
+
 CourseDialogWindow::CourseDialogWindow(HINSTANCE instance, settings::ProfileStore& store,
                                        const platform::Clock& clock, std::string letter, std::string caption,
                                        app::ModalBoxWatch& watch)
     : m_instance(instance),
       m_watch(watch),
+      m_view(std::make_unique<View>(*this)),
       m_logic(
-          std::make_unique<ui::CourseDialog>(store, clock, *this, std::move(letter), std::move(caption))) {}
+          std::make_unique<ui::CourseDialog>(store, clock, *m_view, std::move(letter), std::move(caption))) {}
 
 CourseDialogWindow::~CourseDialogWindow() {
     if (m_dialog != nullptr) {
@@ -363,7 +482,7 @@ void CourseDialogWindow::ApplyScale() {
         MakeLetterFont();
     }
     LayOut();
-    ShowProgramIcon();
+    m_view->ShowProgramIcon();
     ::RedrawWindow(m_dialog, nullptr, nullptr,
                    static_cast<UINT>(RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME));
 }
@@ -394,7 +513,7 @@ RECT CourseDialogWindow::TabPageArea() const {
 void CourseDialogWindow::CentreLetter(HWND field) const {
     RECT client{};
     ::GetClientRect(field, &client);
-    const std::wstring letter = WideFromUtf8(Text(ui::id::kCourseLetterField));
+    const std::wstring letter = WideFromUtf8(m_view->Text(ui::id::kCourseLetterField));
     const WindowDc dc(field);
     if (dc.get() == nullptr || !m_letterFont.valid()) {
         return;
@@ -453,120 +572,12 @@ HWND CourseDialogWindow::Control(int id) const {
     return ::GetDlgItem(m_dialog, id);
 }
 
-void CourseDialogWindow::ShowControl(int id, bool shown) {
-    ::ShowWindow(Control(id), shown ? SW_SHOW : SW_HIDE);
-}
-
-void CourseDialogWindow::EnableControl(int id, bool enabled) {
-    ::EnableWindow(Control(id), enabled ? TRUE : FALSE);
-}
-
-bool CourseDialogWindow::IsChecked(int id) const {
-    return ::SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
-void CourseDialogWindow::SetChecked(int id, bool checked) {
-    ::SendMessageW(Control(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
-}
-
-std::string CourseDialogWindow::Text(int id) const {
-    HWND control = Control(id);
-    const int length = ::GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const int copied = ::GetWindowTextW(control, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(copied));
-    return Utf8FromWide(text);
-}
-
-void CourseDialogWindow::SetText(int id, std::string_view text) {
-    ::SetWindowTextW(Control(id), WideFromUtf8(text).c_str());
-}
-
-void CourseDialogWindow::ResetList(int id) {
-    ::SendMessageW(Control(id), CB_RESETCONTENT, 0, 0);
-}
-
-void CourseDialogWindow::AddListItem(int id, std::string_view item) {
-    // Inserting at the end keeps the order also where the list carries the sorted style.
-    const std::wstring text = WideFromUtf8(item);
-    ::SendMessageW(Control(id), CB_INSERTSTRING, static_cast<WPARAM>(-1),
-                   reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-std::optional<int> CourseDialogWindow::ListSelection(int id) const {
-    const LRESULT selection = ::SendMessageW(Control(id), CB_GETCURSEL, 0, 0);
-    if (selection == CB_ERR) {
-        return std::nullopt;
-    }
-    return static_cast<int>(selection);
-}
-
-void CourseDialogWindow::SetListSelection(int id, int index) {
-    ::SendMessageW(Control(id), CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-}
-
-void CourseDialogWindow::SetFont(int id, std::string_view face, int points) {
-    m_letterId = id;
-    m_letterFace = MinchoFace(WideFromUtf8(face));
-    m_letterPoints = points;
-    MakeLetterFont();
-}
-
 void CourseDialogWindow::MakeLetterFont() {
     m_letterFont.Reset(::CreateFontW(-::MulDiv(m_letterPoints, static_cast<int>(m_dpi), 72), 0, 0, 0,
                                      FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_ROMAN,
                                      m_letterFace.c_str()));
     ::SendMessageW(Control(m_letterId), WM_SETFONT, reinterpret_cast<WPARAM>(m_letterFont.get()), TRUE);
-}
-
-void CourseDialogWindow::AddTab(std::string_view title) {
-    HWND tabs = Control(ui::id::kTabControl);
-    std::wstring text = WideFromUtf8(title);
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = text.data();
-    TabCtrl_InsertItem(tabs, TabCtrl_GetItemCount(tabs), &item);
-}
-
-void CourseDialogWindow::SelectTab(int index) {
-    TabCtrl_SetCurSel(Control(ui::id::kTabControl), index);
-}
-
-void CourseDialogWindow::ShowProgramIcon() {
-    const auto load = [this](int width, int height) {
-        return UniqueIcon(static_cast<HICON>(::LoadImageW(m_instance, MAKEINTRESOURCEW(kProgramIcon),
-                                                          IMAGE_ICON, width, height, LR_DEFAULTCOLOR)));
-    };
-    m_bigIcon = load(::GetSystemMetricsForDpi(SM_CXICON, m_dpi), ::GetSystemMetricsForDpi(SM_CYICON, m_dpi));
-    m_smallIcon =
-        load(::GetSystemMetricsForDpi(SM_CXSMICON, m_dpi), ::GetSystemMetricsForDpi(SM_CYSMICON, m_dpi));
-    ::SendMessageW(m_dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_bigIcon.get()));
-    ::SendMessageW(m_dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.get()));
-}
-
-std::optional<std::vector<std::string>> CourseDialogWindow::PickFiles(std::string_view title) {
-    const app::OpenBoxScope open(m_watch);
-    return PickFilesWithShell(m_dialog, title);
-}
-
-std::optional<std::string> CourseDialogWindow::PickFolder(std::string_view title) {
-    const app::OpenBoxScope open(m_watch);
-    return PickFolderWithShell(m_dialog, title);
-}
-
-ui::BoxAnswer CourseDialogWindow::ShowMessageBox(const ui::MessageBoxRequest& request) {
-    const app::OpenBoxScope open(m_watch);
-    return ShowMessageBoxOver(m_dialog, request);
-}
-
-void CourseDialogWindow::EndDialog(int result) {
-    m_result = result;
-    if (m_modal) {
-        ::EndDialog(m_dialog, result);
-    } else {
-        ::ShowWindow(m_dialog, SW_HIDE);
-    }
 }
 
 }  // namespace harukopier::shell::win32

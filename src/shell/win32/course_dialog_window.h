@@ -1,7 +1,8 @@
 #pragma once
 // The course settings dialog on Windows: the real dialog 131 from the resources,
-// as the view of CourseDialog. Exec() runs it modally; tests Open() it without
-// waiting and drive it with real messages.
+// with CourseDialog behind it (the window is its view; see View in the .cpp).
+// Exec() runs it modally; tests Open() it without waiting and drive it with real
+// messages.
 
 #include <windows.h>
 
@@ -15,18 +16,16 @@
 #include "settings/profile_store.h"
 #include "shell/win32/gui_handles.h"
 #include "ui/course_dialog/course_dialog.h"
-#include "ui/course_dialog/course_dialog_view.h"
-#include "ui/interfaces/message_boxes.h"
 
 namespace harukopier::shell::win32 {
 
-class CourseDialogWindow final : public ui::CourseDialogView {
+class CourseDialogWindow final {
 public:
     // `letter` is "A" .. "G"; `caption` captions its message boxes; every box and
     // picker is announced to `watch` while it is open.
     CourseDialogWindow(HINSTANCE instance, settings::ProfileStore& store, const platform::Clock& clock,
                        std::string letter, std::string caption, app::ModalBoxWatch& watch);
-    ~CourseDialogWindow() override;
+    ~CourseDialogWindow();
     CourseDialogWindow(const CourseDialogWindow&) = delete;
     CourseDialogWindow& operator=(const CourseDialogWindow&) = delete;
 
@@ -41,29 +40,9 @@ public:
     // `slot` receives the dialog's window as soon as it exists (to bring it to the front).
     void ReportWindowTo(HWND* slot) { m_windowSlot = slot; }
 
-    // CourseDialogView
-    void ShowControl(int id, bool shown) override;
-    void EnableControl(int id, bool enabled) override;
-    bool IsChecked(int id) const override;
-    void SetChecked(int id, bool checked) override;
-    std::string Text(int id) const override;
-    void SetText(int id, std::string_view text) override;
-    void ResetList(int id) override;
-    void AddListItem(int id, std::string_view item) override;
-    std::optional<int> ListSelection(int id) const override;
-    void SetListSelection(int id, int index) override;
-    void SetFont(int id, std::string_view face, int points) override;
-    void AddTab(std::string_view title) override;
-    void SelectTab(int index) override;
-    void ShowProgramIcon() override;
-    std::optional<std::vector<std::string>> PickFiles(std::string_view title) override;
-    std::optional<std::string> PickFolder(std::string_view title) override;
-    void EndDialog(int result) override;
-
-    // The dialog's questions and messages, over the dialog.
-    ui::BoxAnswer ShowMessageBox(const ui::MessageBoxRequest& request) override;
-
 private:
+    class View;  // the window as CourseDialog's view, in the .cpp
+
     static INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
     bool Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void Initialise();
@@ -78,6 +57,7 @@ private:
 
     HINSTANCE m_instance;
     app::ModalBoxWatch& m_watch;
+    std::unique_ptr<View> m_view;
     std::unique_ptr<ui::CourseDialog> m_logic;
     HWND m_dialog = nullptr;
     bool m_modal = false;

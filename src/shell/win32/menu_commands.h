@@ -4,13 +4,16 @@
 // runs on the build machine, numbers the items as the program reads them.
 
 #include <array>
+#include <cstddef>
 #include <optional>
 
 #include "app/front_end.h"
+#include "settings/course.h"
 
 namespace harukopier::shell::win32 {
 
-inline constexpr std::array<unsigned, 7> kCourseMenuIds{32780, 32781, 32782, 32783, 32788, 32789, 32790};
+inline constexpr std::array<unsigned, settings::kCourses.size()> kCourseMenuIds{32780, 32781, 32782, 32783,
+                                                                                32788, 32789, 32790};
 inline constexpr unsigned kBackupNowMenuId = 32792;
 inline constexpr unsigned kAboutMenuId = 32778;
 inline constexpr unsigned kExitMenuId = 32779;
@@ -20,8 +23,10 @@ inline constexpr unsigned kExitMenuId = 32779;
 inline constexpr unsigned MenuCommandId(app::Command command) {
     switch (command.verb) {
         case app::Command::Verb::OpenCourse:
-            if (command.courseLetter >= 'A' && command.courseLetter <= 'G') {
-                return kCourseMenuIds[static_cast<unsigned>(command.courseLetter - 'A')];
+            for (std::size_t place = 0; place < settings::kCourses.size(); ++place) {
+                if (settings::kCourses[place].letter == command.courseLetter) {
+                    return kCourseMenuIds[place];
+                }
             }
             return 0;
         case app::Command::Verb::BackupNow:
@@ -38,9 +43,9 @@ inline constexpr unsigned MenuCommandId(app::Command command) {
 
 // The core's command behind a WM_COMMAND id of the tray menu; none for any other id.
 inline constexpr std::optional<app::Command> CoreCommand(unsigned menuId) {
-    for (char letter = 'A'; letter <= 'G'; ++letter) {
-        if (menuId == MenuCommandId(app::Command::OpenCourse(letter))) {
-            return app::Command::OpenCourse(letter);
+    for (const settings::Course& course : settings::kCourses) {
+        if (menuId == MenuCommandId(app::Command::OpenCourse(course.letter))) {
+            return app::Command::OpenCourse(course.letter);
         }
     }
     for (const app::Command command :
