@@ -72,7 +72,7 @@ rm -rf "$data/out-ours" "$data/out-cp" "$data/out-rsync"
 # copy. Against cp -al and rsync -a --link-dest from the same first copy.
 # Timed from outside, all three alike; du over both copies counts every shared
 # file once.
-links=(); cpls=(); rsyncls=(); added=()
+links=(); linkFlushes=(); cpls=(); rsyncls=(); added=()
 for round in $(seq "$rounds"); do
   rm -rf "$data/config" "$data/out-link" "$data/out-cpl" "$data/out-rsyncl"
   mkdir -p "$data/out-link" "$data/out-cpl" "$data/out-rsyncl"
@@ -86,6 +86,7 @@ for round in $(seq "$rounds"); do
   result=$(tail -1 "$data/last-output")
   [ "${result%% *}" = completed ] || { echo "the forced second run did not complete: $result"; exit 1; }
   links+=($((end - start)))
+  linkFlushes+=("$(echo "$result" | awk '{print ($6 == "" ? 0 : $6) * 1000000}')")
   firstKb=$(du -sk "$data/out-link/$first" | awk '{print $1}')
   bothKb=$(du -sk "$data/out-link" | awk '{print $1}')
   added+=("$(awk -v f="$firstKb" -v b="$bothKb" 'BEGIN { printf "%.4f", (b - f) / f }')")
@@ -104,6 +105,8 @@ done
 echo "du (KiB): first copy $firstKb, both copies $bothKb"
 rm -rf "$data/out-link" "$data/out-cpl" "$data/out-rsyncl"
 l=$(printf '%s\n' "${links[@]}" | best)
+# The linked run's flush, as for the first copy: cp -al leaves its copy unsynced.
+lf=$(for i in "${!links[@]}"; do echo "${links[$i]} ${linkFlushes[$i]}"; done | sort -n | head -1 | awk '{print $2}')
 cl=$(printf '%s\n' "${cpls[@]}" | best)
 rl=$(printf '%s\n' "${rsyncls[@]}" | best)
 ad=$(printf '%s\n' "${added[@]}" | sort -n | tail -1)
@@ -120,7 +123,7 @@ ui=$(printf '%s\n' "${unchangedInside[@]}" | best)
 # RunBackup, so process start-up does not swamp the short run.
 ms() { for v in "$@"; do awk -v v="$v" 'BEGIN { printf " %.0f", v / 1e6 }'; done; echo; }
 echo "runs (ms): ours$(ms "${ours[@]}") | cp$(ms "${cps[@]}") | cp+sync$(ms "${cpsyncs[@]}") | rsync$(ms "${rsyncs[@]}") | unchanged$(ms "${unchangedInside[@]}") | flush inside ours$(ms "${flushes[@]}")"
-echo "linked runs (ms): ours$(ms "${links[@]}") | cp -al$(ms "${cpls[@]}") | rsync --link-dest$(ms "${rsyncls[@]}")"
+echo "linked runs (ms): ours$(ms "${links[@]}") | flush inside ours$(ms "${linkFlushes[@]}") | cp -al$(ms "${cpls[@]}") | rsync --link-dest$(ms "${rsyncls[@]}")"
 awk -v o="$o" -v c="$c" -v cs="$cs" -v fl="$fl" -v r="$r" -v oi="$oi" -v ui="$ui" 'BEGIN {
   printf "folder backup   %8.1f ms (best of runs; %.1f ms inside RunBackup, of it %.1f ms flushing)\n", o / 1e6, oi / 1e6, fl / 1e6
   printf "cp -a           %8.1f ms\n", c / 1e6
@@ -133,9 +136,10 @@ awk -v o="$o" -v c="$c" -v cs="$cs" -v fl="$fl" -v r="$r" -v oi="$oi" -v ui="$ui
   printf "ours/rsync     %6.3f  (goal <  1.00) %s\n", o / r, (o / r < 1.0 ? "met" : "MISSED")
   printf "unchanged/copy %6.3f  (goal <  0.05) %s\n", ui / oi, (ui / oi < 0.05 ? "met" : "MISSED")
 }'
-awk -v l="$l" -v cl="$cl" -v rl="$rl" -v ad="$ad" 'BEGIN {
-  printf "forced second run %8.1f ms, cp -al %8.1f ms, rsync --link-dest %8.1f ms\n", l / 1e6, cl / 1e6, rl / 1e6
-  printf "linked/cp-al   %6.3f  (goal <= 1.10) %s\n", l / cl, (l / cl <= 1.1 ? "met" : "MISSED")
+awk -v l="$l" -v lf="$lf" -v cl="$cl" -v rl="$rl" -v ad="$ad" 'BEGIN {
+  printf "forced second run %8.1f ms (of it %.1f ms flushing), cp -al %8.1f ms, rsync --link-dest %8.1f ms\n", l / 1e6, lf / 1e6, cl / 1e6, rl / 1e6
+  printf "linked/cp-al   %6.3f  (goal <= 1.10, ours on the disk when done, cp -al not) %s\n", l / cl, (l / cl <= 1.1 ? "met" : "MISSED")
+  printf "linked-flush/cp-al %6.3f  (the copy alone)\n", (l - lf) / cl
   printf "linked/rsync   %6.3f  (goal <  1.00) %s\n", l / rl, (l / rl < 1.0 ? "met" : "MISSED")
   printf "second copy adds %.2f%% of the first copy (goal < 2%%) %s\n", ad * 100, (ad < 0.02 ? "met" : "MISSED")
 }'
