@@ -80,8 +80,7 @@ int CaptionWidth(const QWidget& widget, ui::ControlKind kind, const QString& tex
 }  // namespace
 
 // The window as the view of CourseDialog: each control of the table is the widget
-// made for its entry. Changes made here block the widgets' signals, so they never
-// come back as the user's clicks.
+// made for its entry. Changes made here never come back as the user's clicks.
 class CourseDialogWindow::View final : public ui::CourseDialogView {
 public:
     explicit View(CourseDialogWindow& window) : m_window(window) {}
