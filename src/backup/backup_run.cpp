@@ -152,10 +152,11 @@ private:
     RunReport Refuse(RunResult result, const std::string& why);
     RunReport Report(RunResult result, const std::string& copyFolder = {}) const;
     RunReport Abandon(RunResult result, const FreshCopyFolder& fresh, const std::string& why);
-    std::optional<RunReport> RefuseUnlessItFits(const RunPlan& plan);
+    std::optional<RunReport> RefuseUnlessItFits(std::uint64_t needed);
     bool SourceStillThere() const;
-    void Finish(const std::string& name, const EarlierCopy& earlier, const std::string& previous,
-                CourseState& state, RunReport& report);
+    // Whether the copy that the recorded time belongs to is still in the destination.
+    bool RecordedCopyThere(const CourseState& state);
+    void Finish(const std::string& name, const std::string& previous, CourseState& state, RunReport& report);
 
     settings::ProfileStore& m_store;
     const platform::Clock& m_clock;
@@ -185,6 +186,7 @@ RunReport BackupRun::Report(RunResult result, const std::string& copyFolder) con
     report.failures = m_tally.failures();
     report.refusedEntries = m_tally.refused();
     report.earlierVersionsKept = m_tally.earlierKept();
+    report.notFilesSkipped = m_tally.notFiles();
     report.flushTime = m_flushTime;
     return report;
 }
@@ -246,11 +248,12 @@ bool BackupRun::Unchanged(TimeValue recorded, const OwnFiles& own) {
         SourceDigest(m_plan, m_source, m_destination)) {
         return false;  // the time was taken from another source or destination (or by an older version)
     }
-    if (NewestCopyFolder(m_destination, m_letter, {}, m_tally).empty()) {
-        return false;  // nothing of it is in this destination
+    const CourseState state = ReadCourseState(m_stateFile);
+    if (!RecordedCopyThere(state)) {
+        return false;  // the source as it was at the recorded time is in no copy here
     }
-    const ChangeTest test{recorded, m_clock.Now(), own,
-                          StoredUnreadable(ReadCourseState(m_stateFile), m_store, m_section), m_context.pump};
+    const ChangeTest test{recorded, m_clock.Now(), own, StoredUnreadable(state, m_store, m_section),
+                          m_context.pump};
     return !SourceChanged(m_plan, m_destination, test);
 }
 
@@ -265,12 +268,13 @@ RunReport BackupRun::Run() {
     // the copy seem not to fit.
     RemoveLeftovers(m_destination, m_letter, m_tally);
 
-    const std::string previous = NewestCopyFolder(m_destination, m_letter, {}, m_tally);
     CourseState state = ReadCourseState(m_stateFile);
+    const std::string previous = NewestCopyFolder(m_destination, m_letter, state, m_tally);
     EarlierCopy earlier;
-    if (!previous.empty() && m_store.GetInt(settings::kRootSection, settings::kHardLinkKey, 1) != 0) {
+    if (!previous.empty()) {
         earlier.folder = platform::JoinPath(m_destination, previous);
         earlier.started = StartedOf(state, m_destination, previous);
+        earlier.link = m_store.GetInt(settings::kRootSection, settings::kHardLinkKey, 1) != 0;
     }
 
     m_tally.StartReading(m_clock.Now());
@@ -285,9 +289,6 @@ RunReport BackupRun::Run() {
                            "古いコピーは削除せず、元の時刻も記録しません");
         return Report(RunResult::SourceLost);
     }
-    if (std::optional<RunReport> refused = RefuseUnlessItFits(plan)) {
-        return *refused;
-    }
 
     auto made = MakeFreshCopyFolder(destination.value(), m_letter, m_moment);
     if (!made) {
@@ -295,6 +296,21 @@ RunReport BackupRun::Run() {
         return Refuse(RunResult::CopyFolderFailed, "コピーフォルダーを作れません");
     }
     const FreshCopyFolder fresh = std::move(made).value();
+    if (earlier.link && plan.bytesShareable > 0 && !HardLinksWorkIn(fresh.partial, m_tally)) {
+        // Each planned link would fail and become a copy: counted as one up front.
+        earlier.link = false;
+        m_tally.log().Line(
+            m_section +
+            ": バックアップ先ではハードリンクを作れないため、前のコピーと同じファイルもコピーします");
+    }
+    if (m_tally.destinationFailed()) {
+        return Abandon(RunResult::CopyIncomplete, fresh, "バックアップ先で失敗したため、コピーをやめました");
+    }
+    if (std::optional<RunReport> refused = RefuseUnlessItFits(plan.BytesNeeded(earlier.link))) {
+        // Nothing of the run stays: the copy folder made for it goes again.
+        (void)RemoveTree(fresh.partial.path(), m_tally);
+        return *refused;
+    }
     const bool flushEachFile = platform::FlushWayFor(destination.value()) == platform::FlushWay::EachFile;
     CopyPlanned(plan, fresh.partial, earlier, flushEachFile, pacer, m_tally);
     if (pacer.stopRequested()) {
@@ -302,7 +318,7 @@ RunReport BackupRun::Run() {
         m_tally.log().Line(m_section + ": プログラムの終了のため、コピーを途中でやめました");
         return Report(RunResult::Stopped);
     }
-    if (!earlier.folder.empty()) {
+    if (earlier.link && !earlier.folder.empty()) {
         m_tally.log().Line(m_section + ": 前のコピーと共有したファイル " +
                            std::to_string(m_tally.filesLinked()) + " 件、新たにコピーしたファイル " +
                            std::to_string(m_tally.filesCopied() - m_tally.filesLinked()) + " 件");
@@ -346,14 +362,14 @@ RunReport BackupRun::Run() {
         report.sourceTimeNotRecorded = true;
         return report;
     }
-    Finish(fresh.name, earlier, previous, state, report);
+    Finish(fresh.name, previous, state, report);
     return report;
 }
 
 // After the copy has its name: the history limits, the course's state and the
 // recorded time.
-void BackupRun::Finish(const std::string& name, const EarlierCopy& earlier, const std::string& previous,
-                       CourseState& state, RunReport& report) {
+void BackupRun::Finish(const std::string& name, const std::string& previous, CourseState& state,
+                       RunReport& report) {
     if (state.destination != m_destination) {
         // What is known of copies elsewhere is no use here.
         state.destination = m_destination;
@@ -363,17 +379,19 @@ void BackupRun::Finish(const std::string& name, const EarlierCopy& earlier, cons
     summary.name = name;
     if (const auto info = platform::InspectEntry(platform::JoinPath(m_destination, name))) {
         summary.identity = info.value().identity;
+        summary.changed = info.value().lastChange;
     }
     summary.started = m_tally.readingStarted().value_or(0);
     summary.bytes = m_tally.bytesCopied();
-    if (!previous.empty() && previous < name) {
+    if (!previous.empty()) {
         summary.previous = previous;
-        summary.shared = earlier.folder.empty() ? 0 : m_tally.bytesLinked();
+        summary.shared = m_tally.bytesLinked();
     }
     state.copies.push_back(summary);
+    state.recordedCopy = name;
 
     if (m_limitOn) {
-        PruneHistory(m_store, m_section, m_destination, m_letter, name, m_tally);
+        PruneHistory(m_store, m_section, m_destination, m_letter, name, state, m_tally);
     }
     if (m_store.GetInt(m_section, key::kCapacityLimitOn, 0) == 1) {
         report.newestOverCapacity =
@@ -397,6 +415,14 @@ void BackupRun::Finish(const std::string& name, const EarlierCopy& earlier, cons
     report.newestOverCapacity = overCapacity;
 }
 
+bool BackupRun::RecordedCopyThere(const CourseState& state) {
+    if (state.recordedCopy.empty()) {
+        // A time recorded by an older version names no copy: some copy of the course must be there.
+        return !NewestCopyFolder(m_destination, m_letter, state, m_tally).empty();
+    }
+    return FindSummary(state, m_destination, state.recordedCopy) != nullptr;
+}
+
 bool BackupRun::SourceStillThere() const {
     for (const auto& [folder, identity] : m_roots) {
         if (IdentityOf(folder) != identity) {
@@ -408,7 +434,7 @@ bool BackupRun::SourceStillThere() const {
 
 // Nothing is removed or written when the copy would not fit: a copy that fills
 // the disk fails anyway, and harms every other program writing there.
-std::optional<RunReport> BackupRun::RefuseUnlessItFits(const RunPlan& plan) {
+std::optional<RunReport> BackupRun::RefuseUnlessItFits(std::uint64_t needed) {
     const auto free = platform::FreeSpaceOf(m_destination);
     if (!free) {
         // Some volumes cannot tell; the copy itself then finds out.
@@ -416,13 +442,13 @@ std::optional<RunReport> BackupRun::RefuseUnlessItFits(const RunPlan& plan) {
                            free.error().reason + "）。確かめずにコピーします");
         return std::nullopt;
     }
-    if (plan.bytesNew <= free.value()) {
+    if (needed <= free.value()) {
         return std::nullopt;
     }
     RunReport report = Refuse(RunResult::NotEnoughSpace,
                               "バックアップ先 " + Quoted(m_destination) + " の空き容量が足りません（必要 " +
-                                  SizeText(plan.bytesNew) + "、空き " + SizeText(free.value()) + "）");
-    report.bytesNeeded = plan.bytesNew;
+                                  SizeText(needed) + "、空き " + SizeText(free.value()) + "）");
+    report.bytesNeeded = needed;
     report.bytesFree = free.value();
     return report;
 }
@@ -538,7 +564,7 @@ RunReport BackupEngine::RunBackup(RunContext& context, const settings::Course& c
     if (recordedTime) {
         // The source is walked only when the force flag allows skipping it.
         if (m_store.GetInt(settings::kRootSection, settings::kForceFlagKey, 0) == 1 &&
-            run.Unchanged(*recordedTime, OwnFiles(m_store.file(), m_log.file(), m_log.rolledOverFile()))) {
+            run.Unchanged(*recordedTime, OwnFiles(m_store.file(), m_log.file()))) {
             marker.LeaveAsItWas();
             return ReportOf(RunResult::Unchanged);
         }
@@ -551,11 +577,15 @@ RunReport BackupEngine::RunBackup(RunContext& context, const settings::Course& c
     RunReport report = run.Run();
     run.NoteFreeSpace(report);
     if (Logged(report)) {
-        m_log.Line(section + ": " + ResultText(report.result) + "、コピーフォルダー " +
-                   (report.copyFolder.empty() ? std::string("なし") : report.copyFolder) +
-                   "、コピーしたファイル " + std::to_string(report.filesCopied) + " 件、失敗 " +
-                   std::to_string(report.failures) + " 件、所要 " + SecondsSince(started) +
-                   " 秒（うちディスクへの書き出し " + SecondsText(report.flushTime) + " 秒）");
+        m_log.Line(
+            section + ": " + ResultText(report.result) + "、コピーフォルダー " +
+            (report.copyFolder.empty() ? std::string("なし") : report.copyFolder) + "、コピーしたファイル " +
+            std::to_string(report.filesCopied) + " 件、失敗 " + std::to_string(report.failures) + " 件" +
+            (report.notFilesSkipped == 0 ? std::string()
+                                         : "、ファイルではないため対象外のソケット・名前付きパイプなど " +
+                                               std::to_string(report.notFilesSkipped) + " 件") +
+            "、所要 " + SecondsSince(started) + " 秒（うちディスクへの書き出し " +
+            SecondsText(report.flushTime) + " 秒）");
     }
     return report;
 }

@@ -59,6 +59,8 @@ struct RunReport {
     // Source entries that could not be read, of which the copy holds the
     // version of the newest earlier copy instead (logged).
     int earlierVersionsKept = 0;
+    // Sockets, named pipes and devices met in the source: not files to back up, left out.
+    int notFilesSkipped = 0;
     // The settings file took no source time (one of the failures).
     bool sourceTimeNotRecorded = false;
     // How long putting the copy on the disk took (before it got its name).

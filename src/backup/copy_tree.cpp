@@ -231,7 +231,7 @@ void PlanCopier::MakeLink(Level& level, const PlannedEntry& entry) {
 
 void PlanCopier::CopyFile(Level& level, const PlannedEntry& entry) {
     const std::uint64_t size = entry.facts.size;
-    if (entry.sameAsEarlier && level.earlier.valid()) {
+    if (entry.sameAsEarlier && m_earlier.link && level.earlier.valid()) {
         const auto linked = platform::LinkBetween(level.earlier, entry.name, level.target, entry.name);
         if (linked) {
             m_tally.Linked(size);
@@ -316,8 +316,7 @@ bool PlanCopier::KeepEarlierFile(Level& level, const PlannedEntry& entry, const 
         return false;
     }
     const std::uint64_t size = earlier.value().size;
-    const auto linked = platform::LinkBetween(level.earlier, entry.name, level.target, entry.name);
-    if (linked) {
+    if (m_earlier.link && platform::LinkBetween(level.earlier, entry.name, level.target, entry.name)) {
         m_tally.PlacedEarlier(size, true);
         m_tally.KeptEarlier(path);
         return true;
@@ -377,7 +376,8 @@ void PlanCopier::CarryOverEarlierFolder(const std::string& earlierFolder, const 
                     TargetFailed(to.value(), entry.name, made.error());
                 }
             } else if (entry.kind == EntryKind::File) {
-                if (platform::LinkBetween(from.value(), entry.name, to.value(), entry.name)) {
+                if (m_earlier.link &&
+                    platform::LinkBetween(from.value(), entry.name, to.value(), entry.name)) {
                     m_tally.PlacedEarlier(entry.facts.size, true);
                 } else if (auto copied = platform::CopyFileBetween(from.value(), entry.name, to.value(),
                                                                    entry.name, m_options)) {

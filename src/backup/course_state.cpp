@@ -15,6 +15,7 @@ constexpr std::string_view kHeader =
 constexpr std::string_view kDestinationTag = "destination";
 constexpr std::string_view kCopyTag = "copy";
 constexpr std::string_view kUnreadableTag = "unreadable";
+constexpr std::string_view kRecordedTag = "recorded";
 
 std::vector<std::string_view> Fields(std::string_view line) {
     std::vector<std::string_view> fields;
@@ -34,15 +35,19 @@ bool ReadNumber(std::string_view text, Number& value) {
     return error == std::errc() && end == text.data() + text.size();
 }
 
+// "copy", name, volume, object, started, bytes, previous, shared and, since
+// copies edited by hand are told apart, the folder's last change (a line
+// without it is a summary whose sizes are walked again once).
 bool ReadCopy(const std::vector<std::string_view>& fields, CopySummary& copy) {
-    if (fields.size() != 8) {
+    if (fields.size() != 8 && fields.size() != 9) {
         return false;
     }
     copy.name = fields[1];
     copy.previous = fields[6];
     return !copy.name.empty() && ReadNumber(fields[2], copy.identity.volume) &&
            ReadNumber(fields[3], copy.identity.object) && ReadNumber(fields[4], copy.started) &&
-           ReadNumber(fields[5], copy.bytes) && ReadNumber(fields[7], copy.shared);
+           ReadNumber(fields[5], copy.bytes) && ReadNumber(fields[7], copy.shared) &&
+           (fields.size() == 8 || ReadNumber(fields[8], copy.changed));
 }
 
 // A path that holds a line break cannot be one line: its folder is kept
@@ -87,6 +92,8 @@ CourseState ReadCourseState(const std::filesystem::path& file) {
             tab == std::string_view::npos ? std::string_view() : line.substr(tab + 1);
         if (tag == kDestinationTag) {
             state.destination = rest;
+        } else if (tag == kRecordedTag) {
+            state.recordedCopy = rest;
         } else if (tag == kUnreadableTag && !rest.empty()) {
             state.unreadable.emplace_back(rest);
         } else if (tag == kCopyTag) {
@@ -104,7 +111,11 @@ platform::Status WriteCourseState(const std::filesystem::path& file, const Cours
     for (const CopySummary& copy : state.copies) {
         text += std::string(kCopyTag) + "\t" + copy.name + "\t" + std::to_string(copy.identity.volume) +
                 "\t" + std::to_string(copy.identity.object) + "\t" + std::to_string(copy.started) + "\t" +
-                std::to_string(copy.bytes) + "\t" + copy.previous + "\t" + std::to_string(copy.shared) + "\n";
+                std::to_string(copy.bytes) + "\t" + copy.previous + "\t" + std::to_string(copy.shared) +
+                "\t" + std::to_string(copy.changed) + "\n";
+    }
+    if (!state.recordedCopy.empty()) {
+        text += std::string(kRecordedTag) + "\t" + state.recordedCopy + "\n";
     }
     for (const std::string& path : state.unreadable) {
         if (std::string storable = StorablePath(path); !storable.empty()) {
@@ -126,6 +137,14 @@ const CopySummary* FindSummary(const CourseState& state, const std::string& dest
         }
     }
     return nullptr;
+}
+
+bool SizesStillHold(const CopySummary& summary, const std::string& destination) {
+    if (summary.changed < 0) {
+        return false;
+    }
+    const auto info = platform::InspectEntry(platform::JoinPath(destination, summary.name));
+    return info && info.value().identity == summary.identity && info.value().lastChange == summary.changed;
 }
 
 }  // namespace harukopier::backup

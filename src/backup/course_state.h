@@ -24,14 +24,22 @@ struct CopySummary {
     std::string name;                 // the copy folder's name
     platform::FileIdentity identity;  // the copy folder's: another folder of that name is not it
     platform::TimeValue started = 0;  // when its run began to read the source; 0: unknown
-    std::uint64_t bytes = 0;          // of its files, each counted once
-    std::string previous;             // the copy before it in the history when `shared` was taken
-    std::uint64_t shared = 0;         // bytes of the files it shares with `previous`
+    // The copy folder's last change when `bytes` and `shared` were taken: a
+    // copy edited by hand since is walked again. -1: unknown.
+    platform::TimeValue changed = -1;
+    std::uint64_t bytes = 0;   // of its files, each counted once
+    std::string previous;      // the copy before it in the history when `shared` was taken
+    std::uint64_t shared = 0;  // bytes of the files it shares with `previous`
 };
 
 struct CourseState {
     std::string destination;  // the folder holding the copies summed up
+    // In the order the course made them, oldest first: the order of the
+    // history, whatever the clock said when each copy was named.
     std::vector<CopySummary> copies;
+    // The copy made by the run whose source time is recorded: the source as it
+    // was then is in that copy, and in no other for sure.
+    std::string recordedCopy;
     std::vector<std::string> unreadable;  // full paths of files and folders
 };
 
@@ -42,9 +50,13 @@ CourseState ReadCourseState(const std::filesystem::path& file);
 
 platform::Status WriteCourseState(const std::filesystem::path& file, const CourseState& state);
 
-// The summary of the copy `name` of `destination` when the state has one for
-// that very folder; nullptr otherwise.
+// The record of the copy `name` of `destination` when the state has one for
+// that very folder (the same folder, not another of that name); nullptr otherwise.
 const CopySummary* FindSummary(const CourseState& state, const std::string& destination,
                                const std::string& name);
+
+// Whether the sizes of the summary still hold: the copy folder is as it was
+// when it was summed up.
+bool SizesStillHold(const CopySummary& summary, const std::string& destination);
 
 }  // namespace harukopier::backup

@@ -46,4 +46,16 @@ std::string WithoutTrailingSeparators(std::string_view folder) {
     return trimmed;
 }
 
+std::string WatchedFolderOfList(const std::vector<std::string>& paths) {
+    return paths.empty() ? std::string() : FolderOfListedFile(paths.front());
+}
+
+std::optional<LinkDates> OwnDatesOfListedLink(std::string_view path) {
+    const auto own = platform::InspectEntry(path);
+    if (!own || own.value().kind != platform::EntryKind::Link) {
+        return std::nullopt;
+    }
+    return LinkDates{own.value().lastWrite, own.value().lastChange};
+}
+
 }  // namespace harukopier::backup

@@ -1,7 +1,7 @@
 #include "backup/history.h"
 
 #include <algorithm>
-#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,21 +36,18 @@ std::vector<std::string> FoldersNamed(std::string_view destination, Matches matc
 }  // namespace
 
 void PruneHistory(const settings::ProfileStore& store, std::string_view section, std::string_view destination,
-                  char letter, std::string_view newest, RunTally& tally) {
+                  char letter, std::string_view newest, const CourseState& state, RunTally& tally) {
     const int limit = store.GetInt(section, settings::key::kCountLimit, 0);
     if (limit < 1) {
         tally.log().Line(tally.course() + ": 保存数の上限 " + std::to_string(limit) +
                          " が 1 より小さいため、古いコピーは削除しません");
         return;
     }
-    std::vector<std::string> older = FoldersNamed(
-        destination, [&](std::string_view name) { return IsCopyFolderName(name, letter) && name != newest; },
-        tally);
-    // Fourteen digits of local time: the text order is the order of the stamps.
-    std::sort(older.begin(), older.end(), std::greater<>());
+    std::vector<std::string> history = CopyFoldersOldestFirst(destination, letter, state, tally);
+    history.erase(std::remove(history.begin(), history.end(), newest), history.end());
     const auto keep = static_cast<std::size_t>(limit - 1);
-    for (std::size_t i = keep; i < older.size(); ++i) {
-        (void)RemoveCopyFolder(destination, older[i], tally);
+    for (std::size_t i = 0; i + keep < history.size(); ++i) {
+        (void)RemoveCopyFolder(destination, history[i], tally);
     }
 }
 
@@ -67,25 +64,47 @@ bool RemoveCopyFolder(std::string_view destination, std::string_view name, RunTa
     return true;
 }
 
-std::vector<std::string> CopyFoldersOldestFirst(std::string_view destination, char letter, RunTally& tally) {
+std::vector<std::string> CopyFoldersOldestFirst(std::string_view destination, char letter,
+                                                const CourseState& state, RunTally& tally) {
     std::vector<std::string> names = FoldersNamed(
         destination, [&](std::string_view name) { return IsCopyFolderName(name, letter); }, tally);
+    // Fourteen digits of local time: the text order is the order of the stamps.
     std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string NewestCopyFolder(std::string_view destination, char letter, std::string_view except,
-                             RunTally& tally) {
-    std::string newest;
-    for (auto& name : FoldersNamed(
-             destination,
-             [&](std::string_view name) { return IsCopyFolderName(name, letter) && name != except; },
-             tally)) {
-        if (name > newest) {
-            newest = std::move(name);
+    const std::string folder(destination);
+    std::vector<std::string> known;
+    for (const CopySummary& copy : state.copies) {
+        if (std::binary_search(names.begin(), names.end(), copy.name) &&
+            FindSummary(state, folder, copy.name) != nullptr &&
+            std::find(known.begin(), known.end(), copy.name) == known.end()) {
+            known.push_back(copy.name);
         }
     }
-    return newest;
+    std::vector<std::string> unknown;
+    for (std::string& name : names) {
+        if (std::find(known.begin(), known.end(), name) == known.end()) {
+            unknown.push_back(std::move(name));
+        }
+    }
+    // The record's order, with each copy it does not know placed before the
+    // first recorded copy whose name comes after its own: where the names and
+    // the record agree, this is the order of the names.
+    std::vector<std::string> history;
+    history.reserve(known.size() + unknown.size());
+    auto next = unknown.begin();
+    for (std::string& name : known) {
+        for (; next != unknown.end() && *next < name; ++next) {
+            history.push_back(std::move(*next));
+        }
+        history.push_back(std::move(name));
+    }
+    history.insert(history.end(), std::make_move_iterator(next), std::make_move_iterator(unknown.end()));
+    return history;
+}
+
+std::string NewestCopyFolder(std::string_view destination, char letter, const CourseState& state,
+                             RunTally& tally) {
+    std::vector<std::string> history = CopyFoldersOldestFirst(destination, letter, state, tally);
+    return history.empty() ? std::string() : std::move(history.back());
 }
 
 platform::Result<FreshCopyFolder> MakeFreshCopyFolder(const platform::OpenFolder& destination, char letter,

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backup/course_state.h"
 #include "backup/run_tally.h"
 #include "platform/calendar.h"
 #include "platform/open_folder.h"
@@ -16,25 +17,32 @@
 namespace harukopier::backup {
 
 // Removes the oldest copy folders of the course (letter `letter`) in
-// `destination` so that at most the count limit (`page3_kaisu_com`) remain,
-// `newest` (the copy just made) included and never removed. A limit below 1
-// removes nothing. A copy leaves by a rename to "<name>.removing", then that
-// folder is deleted.
+// `destination`, in the history's order (CopyFoldersOldestFirst), so that at
+// most the count limit (`page3_kaisu_com`) remain, `newest` (the copy just
+// made) included and never removed. A limit below 1 removes nothing. A copy
+// leaves by a rename to "<name>.removing", then that folder is deleted.
 void PruneHistory(const settings::ProfileStore& store, std::string_view section, std::string_view destination,
-                  char letter, std::string_view newest, RunTally& tally);
+                  char letter, std::string_view newest, const CourseState& state, RunTally& tally);
 
 // Takes one copy folder out of the history: a rename to "<name>.removing",
 // then deletion. False when it could not be renamed (it then stays whole).
 bool RemoveCopyFolder(std::string_view destination, std::string_view name, RunTally& tally);
 
-// The name of the course's newest complete copy folder in `destination` other
-// than `except`; empty when there is none. Only real folders (not links) with
-// the whole copy folder name count, never a ".partial" or ".removing" one.
-std::string NewestCopyFolder(std::string_view destination, char letter, std::string_view except,
-                             RunTally& tally);
+// The history of the course in `destination`: the names of its complete copy
+// folders, oldest first, in the order the course made them. That order is the
+// course's own record (`state`), not the names: a copy named by a clock that
+// ran ahead (a dual-boot machine, the repeated hour at the end of daylight
+// saving) is no newer for it. A copy the record does not know (made by hand,
+// by an older version, or before the record was lost) is placed by its name:
+// before the first recorded copy whose name comes after its own. Only real
+// folders (not links) with the whole copy folder name count, never a
+// ".partial" or ".removing" one.
+std::vector<std::string> CopyFoldersOldestFirst(std::string_view destination, char letter,
+                                                const CourseState& state, RunTally& tally);
 
-// Names of the course's complete copy folders in `destination`, oldest first.
-std::vector<std::string> CopyFoldersOldestFirst(std::string_view destination, char letter, RunTally& tally);
+// The newest copy folder of that history; empty when there is none.
+std::string NewestCopyFolder(std::string_view destination, char letter, const CourseState& state,
+                             RunTally& tally);
 
 // A new copy's ".partial" folder, made in `destination` and open.
 struct FreshCopyFolder {

@@ -1,5 +1,6 @@
 #include "backup/run_plan.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "backup/file_list.h"
@@ -37,10 +38,9 @@ private:
         if (entry.facts.kind == EntryKind::File) {
             const std::uint64_t bytes = InBlocks(entry.facts.size);
             m_plan.bytesAll += bytes;
-            m_plan.bytesNew += entry.sameAsEarlier ? 0 : bytes;
+            m_plan.bytesShareable += entry.sameAsEarlier ? bytes : 0;
         } else if (entry.facts.kind == EntryKind::Folder) {
             m_plan.bytesAll += kBlock;
-            m_plan.bytesNew += kBlock;
         }
     }
     // Compares the entry with the newest copy's entry of the same name.
@@ -71,6 +71,13 @@ private:
 };
 
 void Planner::AddListedFiles(const std::vector<std::string>& paths, const platform::OpenFolder* earlierRoot) {
+    // The watched folder's own time is recorded, as the unchanged test looks at it.
+    if (const std::string watched = WatchedFolderOfList(paths); !watched.empty()) {
+        if (const auto info = platform::InspectFollowingLinks(watched)) {
+            m_tally.Observe(info.value().lastWrite);
+            m_tally.Observe(info.value().lastChange);
+        }
+    }
     for (const auto& path : paths) {
         m_pacer.Entry();
         if (Stop()) {
@@ -89,6 +96,10 @@ void Planner::AddListedFiles(const std::vector<std::string>& paths, const platfo
             m_tally.Fail(info.error());
             continue;
         }
+        if (info.value().kind == EntryKind::Other) {
+            m_tally.NotAFileToBackUp();
+            continue;
+        }
         PlannedEntry entry;
         entry.name = name;
         entry.listedPath = path;
@@ -99,6 +110,12 @@ void Planner::AddListedFiles(const std::vector<std::string>& paths, const platfo
             if (const auto facts = platform::InspectFile(path, platform::SourceLinks::Follow)) {
                 entry.facts = facts.value();
             }
+        }
+        if (const auto link = OwnDatesOfListedLink(path)) {
+            m_tally.Observe(link->lastWrite);
+            m_tally.Observe(link->lastChange);
+            // A link pointed at another file is never shared with the earlier copy's.
+            entry.facts.lastChange = std::max({entry.facts.lastChange, link->lastWrite, link->lastChange});
         }
         m_tally.Observe(entry.facts);
         MatchEarlier(entry, earlierRoot);
@@ -141,6 +158,10 @@ void Planner::WalkFolders(const SourceScope& scope) {
             if (listed.IsDots()) {
                 continue;
             }
+            if (listed.kind == EntryKind::Other) {
+                m_tally.NotAFileToBackUp();
+                continue;
+            }
             PlannedEntry entry;
             entry.name = std::move(listed.name);
             entry.facts = listed.facts;
@@ -172,13 +193,13 @@ void Planner::WalkFolders(const SourceScope& scope) {
 bool SameAsEarlier(const FileFacts& source, const FileFacts& earlier, platform::TimeValue earlierStarted) {
     return source.kind == EntryKind::File && earlier.kind == EntryKind::File && earlier.size == source.size &&
            earlier.lastWriteTicks == source.lastWriteTicks && earlier.attributes == source.attributes &&
-           source.lastWrite + kTimeStampStep < earlierStarted;
+           std::max(source.lastWrite, source.lastChange) + kTimeStampStep < earlierStarted;
 }
 
 RunPlan PlanRun(const SourcePlan& source, const std::string& destination, const EarlierCopy& earlier,
                 RunPacer& pacer, RunTally& tally) {
     RunPlan plan;
-    plan.bytesAll = plan.bytesNew = kBlock;  // the copy folder itself
+    plan.bytesAll = kBlock;  // the copy folder itself
     PlannedFolder& root = plan.folders.emplace_back();
     platform::OpenFolder earlierRoot;
     if (!earlier.folder.empty()) {

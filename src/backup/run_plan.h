@@ -44,16 +44,24 @@ struct RunPlan {
     std::vector<PlannedFolder> folders;
     bool listed = false;  // [0] holds listed files (a file-list source)
     // What the copy takes on the disk (files in whole blocks, a block per
-    // folder): with every file written, and with what the newest copy holds
-    // unchanged linked instead.
+    // folder) with every file written, and of that what the newest copy holds
+    // unchanged (nothing more where those files are linked to it).
     std::uint64_t bytesAll = 0;
-    std::uint64_t bytesNew = 0;
+    std::uint64_t bytesShareable = 0;
     bool stopped = false;  // the program asked to end while planning
+
+    // What the copy will take: the shareable files cost nothing where they are linked.
+    std::uint64_t BytesNeeded(bool linking) const { return linking ? bytesAll - bytesShareable : bytesAll; }
 };
 
 struct EarlierCopy {
-    std::string folder;               // full path; empty: the course has no copy to share with
+    std::string folder;               // full path; empty: the course has no earlier copy
     platform::TimeValue started = 0;  // when that copy began to read the source (or earlier)
+    // How its files reach the new copy (the unchanged ones, and the versions
+    // kept of entries that cannot be read): hard links, or copies where links
+    // are not wanted (the hardlink key at 0) or the volume cannot make them.
+    // Either way an earlier version is carried forward.
+    bool link = true;
 };
 
 // Plans the copy of `source` into a new copy folder of `destination`. Source
@@ -64,9 +72,11 @@ RunPlan PlanRun(const SourcePlan& source, const std::string& destination, const 
 
 // Whether the newest copy's file with `earlier` facts holds the contents of the
 // source file with `source` facts: a regular file of the same size, last-write
-// time and attributes, last written well before that copy began to read (a
-// file rewritten within the time stamp's step of being read could pass the
-// comparison with other contents).
+// time and attributes, whose last write and last change both lie well before
+// that copy began to read. The change time catches contents written in place
+// with the last-write time put back (encrypted containers, some sync tools);
+// a file rewritten within the time stamp's step of being read could pass the
+// comparison with other contents.
 bool SameAsEarlier(const platform::FileFacts& source, const platform::FileFacts& earlier,
                    platform::TimeValue earlierStarted);
 

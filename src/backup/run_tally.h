@@ -73,6 +73,9 @@ public:
         Fail(error);
         m_destinationFailed = true;
     }
+    // A socket, named pipe or device met in the source: no file to back up,
+    // left out without a failure (the run's log line says how many).
+    void NotAFileToBackUp() { ++m_notFiles; }
     // `moment`: the clock, in whole seconds, as the run begins to read the source.
     // An entry changed then or later may have been written while the run read it
     // (or is dated in the future): it is left to the next unchanged test.
@@ -100,6 +103,7 @@ public:
     int failures() const { return m_failures; }
     int refused() const { return m_refused; }
     int earlierKept() const { return m_earlierKept; }
+    int notFiles() const { return m_notFiles; }
     bool destinationFailed() const { return m_destinationFailed; }
     const std::optional<platform::TimeValue>& newest() const { return m_newest; }
     const std::optional<platform::TimeValue>& readingStarted() const { return m_readingStarted; }
@@ -118,6 +122,7 @@ private:
     int m_failures = 0;
     int m_refused = 0;
     int m_earlierKept = 0;
+    int m_notFiles = 0;
     bool m_destinationFailed = false;
     std::optional<platform::TimeValue> m_newest;
     std::optional<platform::TimeValue> m_readingStarted;

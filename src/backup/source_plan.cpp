@@ -1,10 +1,10 @@
 #include "backup/source_plan.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "backup/copy_folder_name.h"
 #include "platform/path_text.h"
-#include "platform/settings_file_io.h"
 
 namespace harukopier::backup {
 
@@ -105,30 +105,41 @@ std::optional<platform::FileIdentity> FolderOf(const std::filesystem::path& file
     return info.value().identity;
 }
 
-bool NameOf(const std::filesystem::path& file, std::string_view name) {
-    return platform::SameEntryName(platform::Utf8FromPath(file.filename()), name);
+bool StartsWith(std::string_view name, std::string_view prefix) {
+    return name.size() >= prefix.size() && platform::SameEntryName(name.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
 
-OwnFiles::OwnFiles(std::filesystem::path settingsFile, std::filesystem::path logFile,
-                   std::filesystem::path rolledOverLog)
-    : m_settingsFile(std::move(settingsFile)),
-      m_logFile(std::move(logFile)),
-      m_rolledOverLog(std::move(rolledOverLog)),
-      m_settingsFolder(FolderOf(m_settingsFile)),
-      m_logFolder(FolderOf(m_logFile)) {}
+OwnFiles::OwnFiles(const std::filesystem::path& settingsFile, const std::filesystem::path& logFile) {
+    // "Harukopier." for the settings file's folder; the log's own name (which
+    // its rolled-over file extends) where the log lies elsewhere.
+    const std::pair<const std::filesystem::path*, std::string> owners[] = {
+        {&settingsFile, platform::Utf8FromPath(settingsFile.stem()) + "."},
+        {&logFile, platform::Utf8FromPath(logFile.filename())},
+    };
+    for (const auto& [file, prefix] : owners) {
+        if (file->empty() || prefix.size() < 2) {
+            continue;
+        }
+        if (const auto folder = FolderOf(*file)) {
+            m_names.push_back({*folder, prefix});
+        }
+    }
+}
 
 bool OwnFiles::HoldsOwnFiles(const platform::FileIdentity& folder) const {
-    return folder == m_settingsFolder || folder == m_logFolder;
+    return std::any_of(m_names.begin(), m_names.end(),
+                       [&](const OwnNames& own) { return own.folder == folder; });
 }
 
 bool OwnFiles::IsOwnFile(const platform::FileIdentity& folder, std::string_view name) const {
-    if (folder == m_settingsFolder &&
-        (NameOf(m_settingsFile, name) || platform::IsTemporaryNameFor(m_settingsFile, name))) {
-        return true;
-    }
-    return folder == m_logFolder && (NameOf(m_logFile, name) || NameOf(m_rolledOverLog, name));
+    // A temporary file of an atomic replace is the target's name behind a dot
+    // where the platform hides files that way.
+    const std::string_view bare = !name.empty() && name.front() == '.' ? name.substr(1) : name;
+    return std::any_of(m_names.begin(), m_names.end(), [&](const OwnNames& own) {
+        return own.folder == folder && (StartsWith(name, own.prefix) || StartsWith(bare, own.prefix));
+    });
 }
 
 }  // namespace harukopier::backup

@@ -51,16 +51,20 @@ private:
     bool m_destinationIsRoot = false;
 };
 
-// The program's own files: the settings file with the store's temporary files,
-// and the run log with its rolled-over file. Every run rewrites them, so when
-// they lie inside a source they are copied but never taken for a change of it;
-// nor is the own time of the folders that hold them.
+// The program's own files. Every file the program writes lies beside the
+// settings file and is named after it: the settings file ("Harukopier.INI"),
+// the course state files ("Harukopier.A.state"), the run log ("Harukopier.log")
+// and its rolled-over file, and the temporary file of an atomic replace of any
+// of them (".Harukopier.A.state.tmp-..." on POSIX). So the rule is one name
+// pattern per folder, not a list that a new file must remember to join. Every
+// run rewrites them, so when they lie inside a source they are copied but never
+// taken for a change of it; nor is the own time of the folders that hold them.
 class OwnFiles {
 public:
     OwnFiles() = default;  // leaves nothing out
-    // Finds the folders of the files as they are now.
-    OwnFiles(std::filesystem::path settingsFile, std::filesystem::path logFile,
-             std::filesystem::path rolledOverLog);
+    // Finds the folders of the files as they are now. The run log is named on
+    // its own for a log kept elsewhere than beside the settings file.
+    OwnFiles(const std::filesystem::path& settingsFile, const std::filesystem::path& logFile);
 
     // Whether the folder holds one of the program's own files.
     bool HoldsOwnFiles(const platform::FileIdentity& folder) const;
@@ -68,11 +72,11 @@ public:
     bool IsOwnFile(const platform::FileIdentity& folder, std::string_view name) const;
 
 private:
-    std::filesystem::path m_settingsFile;
-    std::filesystem::path m_logFile;
-    std::filesystem::path m_rolledOverLog;
-    std::optional<platform::FileIdentity> m_settingsFolder;
-    std::optional<platform::FileIdentity> m_logFolder;
+    struct OwnNames {
+        platform::FileIdentity folder;
+        std::string prefix;  // every own name starts with it (or with a dot and it)
+    };
+    std::vector<OwnNames> m_names;
 };
 
 }  // namespace harukopier::backup

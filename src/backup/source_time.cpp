@@ -81,6 +81,9 @@ bool ChangeWalk::FolderSourceChanged(const std::string& root, const SourceScope&
                 continue;
             }
             const platform::FileFacts& facts = entry.facts;
+            if (entry.kind == EntryKind::Other) {
+                continue;  // sockets and pipes are not backed up: their dates say nothing
+            }
             if (entry.kind != EntryKind::Folder) {
                 if (!m_test.own.IsOwnFile(folder.identity, entry.name) &&
                     InWindow(facts.lastWrite, facts.lastChange)) {
@@ -104,7 +107,7 @@ bool ChangeWalk::FileListChanged(const std::vector<std::string>& paths) const {
     if (paths.empty()) {
         return false;
     }
-    if (const std::string watched = FolderOfListedFile(paths.front()); !watched.empty()) {
+    if (const std::string watched = WatchedFolderOfList(paths); !watched.empty()) {
         if (const auto info = platform::InspectFollowingLinks(watched);
             info && FolderChanged(info.value().identity, info.value().lastWrite, info.value().lastChange)) {
             return true;
@@ -115,9 +118,16 @@ bool ChangeWalk::FileListChanged(const std::vector<std::string>& paths) const {
         if (!platform::IsAbsolutePath(path)) {
             continue;
         }
-        // A listed link stands for the file it leads to.
+        // A listed link stands for the file it leads to; its own dates show
+        // where it leads.
         const auto info = platform::InspectFollowingLinks(path);
-        if (!info || !InWindow(info.value().lastWrite, info.value().lastChange)) {
+        const auto link = OwnDatesOfListedLink(path);
+        if (info && info.value().kind == EntryKind::Other) {
+            continue;
+        }
+        const bool dated = (info && InWindow(info.value().lastWrite, info.value().lastChange)) ||
+                           (link && InWindow(link->lastWrite, link->lastChange));
+        if (!dated) {
             continue;
         }
         const auto folder = platform::InspectFollowingLinks(FolderOfListedFile(path));

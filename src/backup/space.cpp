@@ -111,7 +111,7 @@ std::string SizeText(std::uint64_t bytes) {
 void SumUpCopies(std::string_view destination, char letter, EventPump* pump, RunTally& tally,
                  CourseState& state, bool walkMissing) {
     const std::string folder(destination);
-    const std::vector<std::string> names = CopyFoldersOldestFirst(destination, letter, tally);
+    const std::vector<std::string> names = CopyFoldersOldestFirst(destination, letter, state, tally);
     std::vector<CopySummary> copies;
     copies.reserve(names.size());
     // Only the files of the copy before are kept while walking: a walk holds
@@ -120,7 +120,8 @@ void SumUpCopies(std::string_view destination, char letter, EventPump* pump, Run
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string previous = i > 0 ? names[i - 1] : std::string();
         const CopySummary* known = FindSummary(state, folder, names[i]);
-        if (known != nullptr && (known->previous == previous || i == 0)) {
+        const bool sizesHold = known != nullptr && SizesStillHold(*known, folder);
+        if (sizesHold && (known->previous == previous || i == 0)) {
             // The oldest copy shares with none before it.
             copies.push_back(*known);
             copies.back().previous = previous;
@@ -134,6 +135,9 @@ void SumUpCopies(std::string_view destination, char letter, EventPump* pump, Run
                 copies.push_back(*known);
                 copies.back().previous.clear();
                 copies.back().shared = 0;
+                if (!sizesHold) {
+                    copies.back().changed = -1;  // edited since: its sizes are walked when needed
+                }
             }
             previousFiles.reset();
             continue;
@@ -144,6 +148,7 @@ void SumUpCopies(std::string_view destination, char letter, EventPump* pump, Run
         summary.name = names[i];
         if (const auto info = platform::InspectEntry(path)) {
             summary.identity = info.value().identity;
+            summary.changed = info.value().lastChange;
         }
         summary.started = known != nullptr ? known->started : 0;
         summary.bytes = Sum(files);
@@ -208,6 +213,22 @@ bool LimitCapacity(const settings::ProfileStore& store, std::string_view section
                      SizeText(newestBytes) + " あり、容量の上限 " + SizeText(*limit) +
                      " を超えています。最新のコピーは削除しません");
     return true;
+}
+
+bool HardLinksWorkIn(const platform::OpenFolder& folder, RunTally& tally) {
+    const std::string file = folder.PathOf(".harukopier-link-test");
+    const std::string link = folder.PathOf(".harukopier-link-test-2");
+    if (auto made = platform::AppendToFile(file, ""); !made) {
+        return true;  // the copy itself finds out what is wrong with the destination
+    }
+    const bool linked = platform::MakeHardLink(file, link).ok();
+    for (const std::string& path :
+         linked ? std::vector<std::string>{link, file} : std::vector<std::string>{file}) {
+        if (auto removed = platform::RemoveFile(path); !removed) {
+            tally.FailAtDestination(removed.error());
+        }
+    }
+    return linked;
 }
 
 }  // namespace harukopier::backup

@@ -9,6 +9,7 @@
 #include "backup/course_state.h"
 #include "backup/run_context.h"
 #include "backup/run_tally.h"
+#include "platform/open_folder.h"
 #include "settings/profile_store.h"
 
 namespace harukopier::backup {
@@ -35,5 +36,12 @@ bool LimitCapacity(const settings::ProfileStore& store, std::string_view section
 // Used by LimitCapacity; exposed for the summaries of a run whose limit is off.
 void SumUpCopies(std::string_view destination, char letter, EventPump* pump, RunTally& tally,
                  CourseState& state, bool walkMissing);
+
+// Whether hard links can be made in `folder` (a fresh copy's folder, still
+// empty): tried with an empty file, linked and both removed at once. FAT,
+// exFAT and many shares have none, and there a file planned as a link is
+// copied and costs its size. A test file that cannot be removed is a failure
+// of the destination.
+bool HardLinksWorkIn(const platform::OpenFolder& folder, RunTally& tally);
 
 }  // namespace harukopier::backup

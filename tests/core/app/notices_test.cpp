@@ -120,6 +120,7 @@ TEST_F(NoticesTest, ACourseSwitchedOffInItsDialogIsNoLongerShownAsFailing) {
 TEST_F(NoticesTest, BackUpNowEndsWithOneNoticeThatSumsUpEveryRun) {
     world.MakeFolderCourse(CourseOf('B'), 4);
     world.MakeFolderCourse(CourseOf('F'), 2);
+    world.LetFilesAge();
     dlg.Start();
 
     dlg.OnCommand(Command::BackupNow());

@@ -62,6 +62,7 @@ inline constexpr int kLocked = 32;          // ERROR_SHARING_VIOLATION
 inline constexpr int kIoError = 1117;       // ERROR_IO_DEVICE
 inline constexpr int kFileTooLarge = 223;   // ERROR_FILE_TOO_LARGE
 inline constexpr int kInvalidName = 123;    // ERROR_INVALID_NAME
+inline constexpr int kNoHardLinks = 1;      // ERROR_INVALID_FUNCTION, as FAT answers CreateHardLinkW
 #else
 inline constexpr int kDiskFull = 28;        // ENOSPC
 inline constexpr int kQuotaFull = 122;      // EDQUOT
@@ -73,6 +74,7 @@ inline constexpr int kLocked = 11;          // EAGAIN, as a file lock refuses
 inline constexpr int kIoError = 5;          // EIO
 inline constexpr int kFileTooLarge = 27;    // EFBIG
 inline constexpr int kInvalidName = 22;     // EINVAL
+inline constexpr int kNoHardLinks = 1;      // EPERM, as FAT and exFAT answer link()
 #endif
 }  // namespace os_code
 

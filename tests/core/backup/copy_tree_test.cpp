@@ -19,7 +19,10 @@
 #include "platform/path_text.h"
 
 #ifndef _WIN32
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #endif
 
 namespace harukopier::backup::testing {
@@ -197,16 +200,26 @@ TEST_F(CopyTreeTest, LinksAreRecreatedNeverFollowed) {
 }
 
 #ifndef _WIN32
-TEST_F(CopyTreeTest, APipeIsSkippedAndLoggedAndTheRestCopied) {
+// A named pipe or a socket is no file to back up: left out, counted, no failure.
+TEST_F(CopyTreeTest, APipeAndASocketAreLeftOutWithoutAFailure) {
     ASSERT_EQ(::mkfifo((dir / "src/pipe").c_str(), 0600), 0);
+    const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listening, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = dir.Utf8("src/socket");
+    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+    ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(listening);
     WriteFileBytes(dir / "src/after.txt", "after");
     Copy();
-    EXPECT_EQ(tally.failures(), 1);
+    EXPECT_EQ(tally.failures(), 0);
+    EXPECT_EQ(tally.notFiles(), 2);
     EXPECT_EQ(tally.filesCopied(), 1);
     EXPECT_FALSE(fs::exists(dir / "out/pipe"));
-    EXPECT_FALSE(tally.destinationFailed());
-    EXPECT_THAT(ReadFileBytes(dir / "copy.log"),
-                HasSubstr("通常のファイル、フォルダー、リンクのどれでもないため、コピーしませんでした"));
+    EXPECT_FALSE(fs::exists(dir / "out/socket"));
+    EXPECT_EQ(ReadFileBytes(dir / "out/after.txt"), "after");
 }
 #endif
 

@@ -17,6 +17,7 @@
 #include "platform/file_faults.h"
 #include "platform/file_ops.h"
 #include "platform/path_text.h"
+#include "settings/keys.h"
 
 namespace harukopier::backup::testing {
 namespace {
@@ -81,6 +82,23 @@ TEST_F(EarlierVersionTest, AnUnreadableFileKeepsTheNewestCopysVersion) {
     EXPECT_EQ(ReadFileBytes(Second() / "sub/b.txt"), "b v2");
     EXPECT_THAT(LogText(), HasSubstr(dir.Utf8("src/a.txt") + " は読めなかったため、前回のコピーにある版"));
     EXPECT_THAT(Unreadable(), ElementsAre(dir.Utf8("src/a.txt")));
+}
+
+// The hardlink key decides only how the earlier version is placed (a copy of
+// it, not a link): it is carried forward all the same.
+TEST_F(EarlierVersionTest, WithTheHardlinkKeyAtZeroTheEarlierVersionIsCopiedForward) {
+    ASSERT_TRUE(store->SetInt(settings::kRootSection, settings::kHardLinkKey, 0));
+    FirstCopyThenNewVersions();
+    FaultTable faults({{FileStep::ReadSource, End("src/a.txt"), os_code::kLocked},
+                       {FileStep::ListFolder, End("src/sub/deep"), os_code::kAccessDenied}});
+    const RunReport report = SecondRunWith(faults);
+    ASSERT_EQ(report.result, RunResult::CompletedWithFailures) << LogText();
+    EXPECT_EQ(report.earlierVersionsKept, 2);
+    EXPECT_THAT(CopyFolders("dst"), ElementsAre(kSecond));
+    EXPECT_EQ(ReadFileBytes(Second() / "a.txt"), "a v1");
+    EXPECT_EQ(ReadFileBytes(Second() / "sub/b.txt"), "b v2");
+    EXPECT_EQ(ReadFileBytes(Second() / "sub/deep/c.txt"), "c v1");
+    EXPECT_EQ(report.filesShared, 0);
 }
 
 // A folder that cannot be listed keeps the newest copy's whole tree of it.

@@ -15,6 +15,7 @@
 #include "backup_fixture.h"
 #include "fakes/power_cut_volume.h"
 #include "fakes/scratch_volume.h"
+#include "platform/file_ops.h"
 #include "platform/path_text.h"
 
 namespace harukopier::backup::testing {
@@ -181,6 +182,31 @@ TEST_F(DestinationVolumeTest, ALeftoverOfAKilledRunDoesNotMakeTheNextOneTooBig) 
     WriteFileBytes(dir / "src/big.bin", std::string(3 * 1024 * 1024, 'b'));
     const RunReport report = Run();
     ASSERT_EQ(report.result, RunResult::Completed) << LogText();
+    EXPECT_THAT(Copies(), ElementsAre(kNewCopy));
+}
+
+// On a stick without hard links every unchanged file is copied again, so the
+// fit check counts it at its size: a run that cannot fit is refused up front
+// instead of filling the stick and failing.
+TEST_F(DestinationVolumeTest, WhereLinksCannotBeMadeUnchangedFilesCountAtTheirSize) {
+    auto stick = ScratchVolume::Make(VolumeKind::Exfat, dir / "stick", 16 * harukopier::testing::kMiB);
+    HARUKOPIER_ASSERT_VOLUME(stick);
+    UseDestination(stick->MountPoint());
+    const auto free = platform::FreeSpaceOf(Utf8(destination));
+    ASSERT_TRUE(free);
+    // More than half the stick: a second copy of it cannot fit beside the first.
+    WriteFileBytes(dir / "src/big.bin", "");
+    fs::resize_file(dir / "src/big.bin", free.value() / 10 * 6);
+    // As the stick shows its files (all rights, whole seconds): the copy's
+    // facts match the source's, so the file is planned as a link.
+    fs::permissions(dir / "src/big.bin", fs::perms::all);
+    SetLastWrite(dir / "src/big.bin", clock.Now() - 86400);
+    ASSERT_EQ(Run().result, RunResult::Completed) << LogText();
+    context.now += 3600;
+    SetForceFlag(0);
+    const RunReport second = Run();
+    EXPECT_EQ(second.result, RunResult::NotEnoughSpace) << LogText();
+    EXPECT_THAT(LogText(), HasSubstr("ハードリンクを作れない"));
     EXPECT_THAT(Copies(), ElementsAre(kNewCopy));
 }
 

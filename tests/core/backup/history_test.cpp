@@ -176,6 +176,45 @@ TEST_F(HistoryTest, TheNewCopyIsKeptEvenWhenOlderNamesSortAfterIt) {
     EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20240305070809", "KobexA20310101000000"));
 }
 
+// A copy named by a clock nine hours ahead (a dual-boot machine reading the
+// hardware clock as UTC), then corrected, is no newer for its name: the
+// history is the order in which the copies were made. The version of a file
+// that cannot be read comes from the copy made last, and the count limit
+// removes the copy made first.
+TEST_F(HistoryTest, TheOrderIsTheOrderTheCopiesWereMadeNotTheirNames) {
+    SetCountLimit("KobexProf A", 2);
+    WriteFileBytes(dir / "src/a.txt", "version one");
+    context.now = Tick(16, 0, 0);
+    ASSERT_EQ(Run().result, RunResult::Completed);
+    WriteFileBytes(dir / "src/a.txt", "v2");
+    context.now = Tick(7, 10, 0);
+    SetForceFlag(0);
+    ASSERT_EQ(Run().result, RunResult::Completed);
+    EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20240305071000", "KobexA20240305160000"));
+
+    // Edited again, then locked while the run reads it.
+    WriteFileBytes(dir / "src/a.txt", "version three");
+    context.now = Tick(7, 20, 0);
+    SetForceFlag(0);
+    FaultTable locked({{platform::FileStep::ReadSource, "a.txt", os_code::kLocked}});
+    RunReport third;
+    {
+        const platform::ScopedFaultInjector injected(locked);
+        third = Run();
+    }
+    ASSERT_EQ(third.result, RunResult::CompletedWithFailures) << LogText();
+    EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20240305071000", "KobexA20240305072000"));
+    EXPECT_EQ(ReadFileBytes(dir / "dst/KobexA20240305071000/a.txt"), "v2");
+    EXPECT_EQ(ReadFileBytes(dir / "dst/KobexA20240305072000/a.txt"), "v2");
+
+    // A copy the record does not know (put back by hand) takes its place by its name.
+    MakeOldCopy("KobexA20240305071500");
+    context.now = Tick(7, 30, 0);
+    SetForceFlag(0);
+    ASSERT_EQ(Run().result, RunResult::Completed);
+    EXPECT_THAT(CopyFolders("dst"), ElementsAre("KobexA20240305072000", "KobexA20240305073000"));
+}
+
 TEST_F(HistoryTest, RemovalTakesLinksInsideACopyAsLinks) {
     MakeOldCopy("KobexA" + Stamp(1));
     fs::create_directories(dir / "outside");

@@ -9,6 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "backup_fixture.h"
 #include "platform/path_text.h"
 #include "settings/keys.h"
@@ -202,6 +206,25 @@ TEST_F(RunEdgeCaseTest, DeepFoldersAreCopiedAndTheirChangesSeen) {
     ASSERT_EQ(report.result, RunResult::Completed);
     EXPECT_EQ(ReadFileBytes(platform::PathFromUtf8(report.copyFolder) / relative), "farther");
 }
+
+#ifndef _WIN32
+// Fault: a named pipe in the source counted as a failure, so a folder holding
+// one raised a failure notice at every run, and its dates started runs.
+TEST_F(RunEdgeCaseTest, APipeInTheSourceIsNoFailureAndNoChange) {
+    ASSERT_EQ(::mkfifo((dir / "src/sub/pipe").c_str(), 0600), 0);
+    SetLastWrite(dir / "src/sub", clock.Now() - 1000);
+    const RunReport first = Run();
+    EXPECT_EQ(first.result, RunResult::Completed) << LogText();
+    EXPECT_EQ(first.notFilesSkipped, 1);
+    EXPECT_THAT(LogText(), HasSubstr("ファイルではないため対象外のソケット・名前付きパイプなど 1 件"));
+    // A pipe's time changes whenever someone writes to it.
+    SetLastWrite(dir / "src/sub/pipe", clock.Now() + 30);
+    clock.Set(clock.Now() + 60);
+    context.now = clock.Now();
+    SetForceFlag(1);
+    EXPECT_EQ(Run().result, RunResult::Unchanged);
+}
+#endif
 
 }  // namespace
 }  // namespace harukopier::backup::testing

@@ -179,12 +179,13 @@ TEST_F(SpaceTest, OnlyAWholeCopyFolderOfTheCourseIsLinkedTo) {
     EXPECT_TRUE(Shared("a.txt"));
 }
 
-// Where the destination refuses hard links the files are copied, with no failure.
+// Where the destination refuses a hard link to a file (one of too many links,
+// a share that links some files only) the file is copied, with no failure.
 class RefusedLinkTest : public SpaceTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(RefusedLinkTest, FallsBackToCopying) {
     ASSERT_EQ(Run().result, RunResult::Completed);
-    FaultTable faults({{platform::FileStep::HardLink, "", GetParam()}});
+    FaultTable faults({{platform::FileStep::HardLink, ".txt", GetParam()}});
     platform::ScopedFaultInjector injected(faults);
     const RunReport second = SecondRun();
     EXPECT_EQ(second.result, RunResult::Completed);
@@ -301,6 +302,28 @@ TEST_F(FitTest, FilesThatWillBeLinkedCostNothing) {
     EXPECT_TRUE(Shared("huge.bin"));
 }
 
+// Where the destination makes no hard links (FAT, exFAT, shares) the same
+// file would be copied: it counts at its size and the run is refused up front.
+TEST_F(FitTest, FilesThatWouldBeLinkedCountWhereLinksCannotBeMade) {
+    if (!AddFileLargerThanFreeSpace(dir / "dst/huge.bin")) {
+        GTEST_SKIP() << "this file system takes no file larger than its free space";
+    }
+    ASSERT_EQ(Run().result, RunResult::Completed);
+    fs::rename(dir / "dst/huge.bin", dir / "src/huge.bin");
+    fs::create_hard_link(dir / "src/huge.bin", First() / "huge.bin");
+    FaultTable noLinks({{platform::FileStep::HardLink, "", os_code::kNoHardLinks},
+                        {platform::FileStep::WriteTarget, "huge.bin", os_code::kDiskFull}});
+    platform::ScopedFaultInjector injected(noLinks);
+    const RunReport report = SecondRun();
+    EXPECT_EQ(report.result, RunResult::NotEnoughSpace) << LogText();
+    EXPECT_GT(report.bytesNeeded, report.bytesFree);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir / "dst")) {
+        left.push_back(Utf8(entry.path().filename()));
+    }
+    EXPECT_THAT(left, ElementsAre(kFirst)) << "nothing else written, nothing removed";
+}
+
 TEST_F(SpaceTest, AFreeSpaceThatCannotBeReadLetsTheCopyGoAhead) {
     FaultTable faults({{platform::FileStep::FreeSpace, "", os_code::kAccessDenied}});
     platform::ScopedFaultInjector injected(faults);
@@ -374,13 +397,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CapacityCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(CapacityTest, TheNewestCopyStaysWhenItAloneIsOverTheLimit) {
-    // A sparse 1.5 GiB file that the new copy links to the older copy.
-    fs::create_directories(dir / "dst" / CopyName(1));
+    // A sparse 1.5 GiB file that the new copy links to the older copy, whose
+    // name dates it after the file's last write and change: it holds the same
+    // contents. (Its name lies ahead of the machine's clock, as change times
+    // cannot be set back.)
+    const std::string older = "KobexA20991231120000";
+    fs::create_directories(dir / "dst" / older);
     WriteFileBytes(dir / "src/huge.bin", "");
     fs::resize_file(dir / "src/huge.bin", 1536 * kMiB);
-    // Last written well before that copy began: it holds the same contents.
     SetLastWrite(dir / "src/huge.bin", Tick(12, 0, 0, 1) - 86400);
-    fs::create_hard_link(dir / "src/huge.bin", dir / "dst" / CopyName(1) / "huge.bin");
+    fs::create_hard_link(dir / "src/huge.bin", dir / "dst" / older / "huge.bin");
     ASSERT_TRUE(store->SetInt("KobexProf A", settings::key::kCapacityLimitOn, 1));
     ASSERT_TRUE(store->SetString("KobexProf A", settings::key::kCapacityLimit, "1"));
     FaultTable neverWritten({{platform::FileStep::WriteTarget, "huge.bin", os_code::kDiskFull}});
@@ -456,6 +482,27 @@ TEST_F(CapacityTest, WhatIsKnownOfACopySparesWalkingItAndWeighsTheSame) {
     EXPECT_THAT(CopyFolders("dst"), ElementsAre(CopyName(2), CopyName(3), kFirst, kSecond));
     EXPECT_EQ(std::count(walked.begin(), walked.end(), CopyName(1)), 0);
     EXPECT_GT(std::count(walked.begin(), walked.end(), CopyName(3)), 0);
+}
+
+// What is known of a copy holds only while the copy is as it was: a copy that
+// someone added to by hand is weighed again, never by its old size.
+TEST_F(CapacityTest, ACopyEditedByHandIsWeighedAgain) {
+    const auto sparse = [&](int day, const char* name, std::uint64_t mib) {
+        fs::create_directories(dir / "dst" / CopyName(day));
+        WriteFileBytes(dir / "dst" / CopyName(day) / name, "");
+        fs::resize_file(dir / "dst" / CopyName(day) / name, mib * kMiB);
+    };
+    sparse(1, "x", 100);
+    sparse(2, "y", 100);
+    ASSERT_TRUE(store->SetInt("KobexProf A", settings::key::kCapacityLimitOn, 1));
+    ASSERT_TRUE(store->SetString("KobexProf A", settings::key::kCapacityLimit, "1"));
+    ASSERT_EQ(Run().result, RunResult::Completed);
+    EXPECT_EQ(CopyFolders("dst").size(), 3U);
+
+    NextSecond();
+    sparse(1, "added by hand", 900);
+    ASSERT_EQ(SecondRun().result, RunResult::Completed) << LogText();
+    EXPECT_THAT(CopyFolders("dst"), ElementsAre(CopyName(2), kFirst, kSecond));
 }
 
 }  // namespace

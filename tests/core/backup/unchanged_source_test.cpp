@@ -4,8 +4,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "backup/course_state.h"
@@ -237,17 +240,24 @@ TEST_F(UnchangedSourceTest, TheProgramsOwnFilesInTheSourceAreCopiedButNoChange) 
     EXPECT_TRUE(fs::exists(CopyOf(first) / ".config/Harukopier/Harukopier.INI"));
     EXPECT_TRUE(fs::exists(CopyOf(first) / ".config/Harukopier/Harukopier.log"));
 
+    // Every run rewrites the course's state file: its time is the run's own.
+    ASSERT_TRUE(fs::exists(config / "Harukopier.A.state"));
+
 #ifdef _WIN32
-    const std::string temporary = "Harukopier.INI.tmp-1234-5678-0";
+    const std::string hidden;
 #else
-    const std::string temporary = ".Harukopier.INI.tmp-1234-5678-0";
+    const std::string hidden = ".";
 #endif
+    const std::string temporary = hidden + "Harukopier.INI.tmp-1234-5678-0";
+    const std::string stateTemporary = hidden + "Harukopier.B.state.tmp-1234-5678-1";
     WriteFileBytes(config / "Harukopier.log.1", "rolled over");
     WriteFileBytes(config / temporary, "left by a crash");
+    WriteFileBytes(config / stateTemporary, "left by a crash");
     SetForceFlag(1);
     platform::TimeValue at = start + 60;
-    for (const std::string& own : {std::string("Harukopier.INI"), std::string("Harukopier.log"),
-                                   std::string("Harukopier.log.1"), temporary, std::string()}) {
+    for (const std::string& own :
+         {std::string("Harukopier.INI"), std::string("Harukopier.log"), std::string("Harukopier.log.1"),
+          temporary, std::string("Harukopier.A.state"), stateTemporary, std::string()}) {
         SCOPED_TRACE(own.empty() ? "the settings folder" : own);
         SetLastWrite(own.empty() ? config : config / own, at + 10);
         at += 60;
@@ -381,6 +391,17 @@ protected:
     // A scheduled run `seconds` after the fixture was made.
     RunReport ScheduledAfter(platform::TimeValue seconds) { return RunAt(now + seconds, 1); }
 
+    // Waits until the files made so far were last changed well before the
+    // machine's clock (their change times cannot be set), and returns it: a
+    // copy begun then may share them with a later one.
+    static platform::TimeValue AfterTheFilesSettled() {
+        const platform::TimeValue settled = MachineNow() + 3;
+        while (MachineNow() < settled) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return settled;
+    }
+
     const platform::TimeValue now;
 };
 
@@ -399,6 +420,49 @@ TEST_F(ChangeTimeTest, AFileReplacedByAnOlderVersionIsBackedUp) {
     ASSERT_EQ(next.result, RunResult::Completed) << LogText();
     EXPECT_EQ(ReadFileBytes(CopyOf(next) / "sub/c.txt"), "the older version");
     EXPECT_EQ(ScheduledAfter(180).result, RunResult::Unchanged);
+}
+
+// Contents written in place with the last-write time put back (encrypted
+// containers, some sync tools): the change time starts the run, and the file
+// is copied, not linked to the earlier copy's old contents.
+TEST_F(ChangeTimeTest, AFileWrittenInPlaceWithItsTimePutBackIsCopiedNotShared) {
+    const platform::TimeValue first = AfterTheFilesSettled();
+    ASSERT_EQ(RunAt(first, 0).result, RunResult::Completed);
+    EXPECT_EQ(RunAt(first + 60, 1).result, RunResult::Unchanged);
+    WriteFileBytes(dir / "src/sub/c.txt", "SRC/SUB/C.TXT");  // the same size
+    SetLastWrite(dir / "src/sub/c.txt", now - 1000);
+    const RunReport next = RunAt(first + 120, 1);
+    ASSERT_EQ(next.result, RunResult::Completed) << LogText();
+    EXPECT_EQ(ReadFileBytes(CopyOf(next) / "sub/c.txt"), "SRC/SUB/C.TXT");
+    EXPECT_EQ(next.filesShared, 2);  // a.txt and b.txt
+}
+
+// A listed symbolic link pointed at another file changes only the link's own
+// dates: the new target is backed up, and never taken for the old one.
+TEST_F(ChangeTimeTest, AListedLinkPointedElsewhereIsBackedUp) {
+    fs::create_directories(dir / "src/links");
+    WriteFileBytes(dir / "src/one.txt", "one");
+    WriteFileBytes(dir / "src/two.txt", "two");  // the same size and time as one.txt
+    for (const char* file : {"src/one.txt", "src/two.txt", "src"}) {
+        SetLastWrite(dir / file, now - 1000);
+    }
+    std::error_code ec;
+    fs::create_symlink(dir / "src/one.txt", dir / "src/links/current.txt", ec);
+    if (ec) {
+        GTEST_SKIP() << "symbolic links cannot be created here (Windows rights): " << ec.message();
+    }
+    // The first listed file's folder is watched; the link lies elsewhere.
+    SetFileCourse("KobexProf A", {dir.Utf8("src/a.txt"), dir.Utf8("src/links/current.txt")},
+                  DestinationValue("dst"));
+    const platform::TimeValue first = AfterTheFilesSettled();
+    ASSERT_EQ(RunAt(first, 0).result, RunResult::Completed);
+    EXPECT_EQ(RunAt(first + 60, 1).result, RunResult::Unchanged);
+    fs::remove(dir / "src/links/current.txt");
+    fs::create_symlink(dir / "src/two.txt", dir / "src/links/current.txt");
+    const RunReport next = RunAt(first + 120, 1);
+    ASSERT_EQ(next.result, RunResult::Completed) << LogText();
+    EXPECT_EQ(ReadFileBytes(CopyOf(next) / "current.txt"), "two");
+    EXPECT_EQ(RunAt(first + 180, 1).result, RunResult::Unchanged);
 }
 
 #ifndef _WIN32
@@ -463,6 +527,34 @@ TEST_F(UnchangedSourceTest, ADestinationWithoutACopyOfTheCourseIsNeverUnchanged)
     ASSERT_EQ(next.result, RunResult::Completed) << LogText();
     EXPECT_EQ(ReadFileBytes(CopyOf(next) / "sub/c.txt"), "src/sub/c.txt");
     EXPECT_EQ(ScheduledAt(start + 120), RunResult::Unchanged);
+}
+
+// Deleting the newest copy by hand (to make room) leaves the source as it is
+// now in no copy, though older copies remain: the next scheduled run makes one.
+TEST_F(UnchangedSourceTest, TheNewestCopyDeletedByHandIsMadeAgain) {
+    ASSERT_EQ(RunAt(start).result, RunResult::Completed);
+    WriteFileBytes(dir / "src/a.txt", "edited");
+    SetLastWrite(dir / "src/a.txt", start + 30);
+    const RunReport second = RunAt(start + 60, 1);
+    ASSERT_EQ(second.result, RunResult::Completed) << LogText();
+    fs::remove_all(CopyOf(second));
+    const RunReport third = RunAt(start + 120, 1);
+    ASSERT_EQ(third.result, RunResult::Completed) << LogText();
+    EXPECT_EQ(ReadFileBytes(CopyOf(third) / "a.txt"), "edited");
+    EXPECT_EQ(ScheduledAt(start + 180), RunResult::Unchanged);
+}
+
+// A file list is watched through the folder of its first file; a file written
+// there that is not listed changes that folder: it may cost one copy, then none.
+TEST_F(UnchangedSourceTest, AFileBesideTheListedFilesCostsAtMostOneCopy) {
+    SetFileCourse("KobexProf A", {dir.Utf8("src/a.txt"), dir.Utf8("src/sub/c.txt")}, DestinationValue("dst"));
+    ASSERT_EQ(RunAt(start).result, RunResult::Completed);
+    WriteFileBytes(dir / "src/unlisted.tmp", "not listed");
+    SetLastWrite(dir / "src/unlisted.tmp", start + 30);
+    SetLastWrite(dir / "src", start + 30);
+    RunAt(start + 60, 1);
+    EXPECT_EQ(ScheduledAt(start + 120), RunResult::Unchanged);
+    EXPECT_EQ(ScheduledAt(start + 180), RunResult::Unchanged);
 }
 
 // A file last written within the time stamp's step of the moment the earlier

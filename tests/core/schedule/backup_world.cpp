@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 #include "platform/file_ops.h"
 #include "platform/path_text.h"
@@ -69,6 +71,15 @@ void BackupWorld::MakeFolderCourse(const settings::Course& course, int files) {
          {key::kSourceIsFolder, "1"},
          {key::kSource, dir.Utf8(source)},
          {key::kDestination, platform::Utf8FromPath(Destination(course)) + platform::kPathSeparator}});
+}
+
+void BackupWorld::LetFilesAge() const {
+    // A copy shares only files changed more than the time stamp's step (two
+    // seconds) before it began.
+    const platform::TimeValue aged = clock.Now() + 3;
+    while (clock.Now() < aged) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 std::vector<std::string> BackupWorld::CopyFolders(const settings::Course& course) const {

@@ -50,6 +50,10 @@ public:
     // An active course that backs up a folder of `files` small files into its own
     // destination folder; nothing scheduled yet.
     void MakeFolderCourse(const settings::Course& course, int files = 3);
+    // Waits until every file made so far was last changed well before the
+    // machine's clock (change times cannot be set back), as a user's files
+    // are: only then may a copy share them with the copy before it.
+    void LetFilesAge() const;
     // The names of the course's copy folders in its destination, sorted.
     std::vector<std::string> CopyFolders(const settings::Course& course) const;
     std::filesystem::path Destination(const settings::Course& course) const;
