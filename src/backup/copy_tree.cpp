@@ -62,6 +62,7 @@ public:
                RunTally& tally)
         : m_plan(plan), m_earlier(earlier), m_pacer(pacer), m_tally(tally) {
         m_options.flush = flushEachFile;
+        m_options.startWriteBack = !flushEachFile;
         m_options.listener = &pacer;
     }
 

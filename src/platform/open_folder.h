@@ -29,15 +29,20 @@ struct CopyOptions {
     SourceLinks links = SourceLinks::Refuse;
     // Puts the new file's data on the disk before the copy returns.
     bool flush = false;
+    // Starts writing the new file's data to the disk as soon as it is copied,
+    // without waiting for it (Linux: sync_file_range), so that FlushTree after
+    // the copy finds little left to write.
+    bool startWriteBack = false;
     CopyListener* listener = nullptr;
 };
 
 // How a finished copy reaches the disk before it may replace anything.
 enum class FlushWay {
-    WholeVolume,  // one flush of the volume holding the copy (Linux: syncfs)
-    EachFile,     // each file as it is written, then each folder: where a volume
-                  // flush cannot reach the data (FUSE volumes such as exFAT or
-                  // NTFS sticks) or is not allowed (Windows without admin rights)
+    AfterTheCopy,  // the copy's own files and folders once it is done (FlushTree),
+                   // their write-back started as each file is written
+    EachFile,      // each file as it is written, then each folder: where a later
+                   // flush cannot reach the data (FUSE volumes such as exFAT or
+                   // NTFS sticks keep it in their own buffers) and on Windows
 };
 class OpenFolder {
 public:
@@ -82,7 +87,6 @@ private:
     friend Status RecreateLinkBetween(const OpenFolder&, std::string_view, const OpenFolder&,
                                       std::string_view);
     friend FlushWay FlushWayFor(const OpenFolder&);
-    friend Status FlushVolume(const OpenFolder&);
 
     std::string m_path;
     std::intptr_t m_handle = -1;  // the descriptor (POSIX) or handle (Windows)
@@ -105,7 +109,11 @@ Status RecreateLinkBetween(const OpenFolder& from, std::string_view name, const 
 
 FlushWay FlushWayFor(const OpenFolder& destination);
 
-// Puts everything written on the volume holding `folder` on the disk.
-Status FlushVolume(const OpenFolder& folder);
+// Puts a finished copy (the tree under `folder`) on the disk: the data of
+// every file in it that has no other hard link (a linked file was on the disk
+// already) and the entries of every folder. Only this tree is flushed: other
+// programs' unwritten data on the volume is not waited for, nor are its
+// write-back errors taken for this copy's.
+Status FlushTree(const OpenFolder& folder);
 
 }  // namespace harukopier::platform

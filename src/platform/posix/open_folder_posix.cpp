@@ -398,6 +398,9 @@ Result<FileFacts> CopyFileBetween(const OpenFolder& from, std::string_view name,
         if (::fsync(out.get()) != 0) {
             return LastOsError(kFlushTarget, to.PathOf(targetName));
         }
+    } else if (options.startWriteBack) {
+        // Only a start: a failure to write shows in the flush after the copy.
+        (void)::sync_file_range(out.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     }
     if (!out.Close()) {
         return LastOsError(kWriteTarget, to.PathOf(targetName));
@@ -450,22 +453,55 @@ Status RecreateLinkBetween(const OpenFolder& from, std::string_view name, const 
 }
 
 FlushWay FlushWayFor(const OpenFolder& destination) {
-    // A volume flush never reaches a FUSE daemon (the kernel has no sync_fs
-    // for it): exFAT and NTFS sticks mounted through FUSE keep the data in
-    // their own buffers until each file is flushed.
+    // A flush after the fact never reaches a FUSE daemon's own buffers: exFAT
+    // and NTFS sticks mounted through FUSE keep the data until each file is flushed.
     struct statfs st {};
     if (::fstatfs(Fd(destination.m_handle), &st) == 0 && st.f_type == kFuseMagic) {
         return FlushWay::EachFile;
     }
-    return FlushWay::WholeVolume;
+    return FlushWay::AfterTheCopy;
 }
 
-Status FlushVolume(const OpenFolder& folder) {
+Status FlushTree(const OpenFolder& folder) {
     if (auto fault = InjectedFault(FileStep::Flush, kFlushTarget, folder.path())) {
         return *fault;
     }
-    if (::syncfs(Fd(folder.m_handle)) != 0) {
-        return LastOsError(kFlushTarget, folder.path());
+    // Folders by path, one open at a time: the tree may be deeper than the
+    // descriptors a process may hold.
+    std::vector<std::string> pending{folder.path()};
+    while (!pending.empty()) {
+        const std::string path = std::move(pending.back());
+        pending.pop_back();
+        const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!fd.valid()) {
+            return LastOsError(kFlushTarget, path);
+        }
+        auto entries = ListOpenFolder(fd.get(), path, ListDetail::Names);
+        if (!entries) {
+            return entries.error();
+        }
+        for (const FolderEntry& entry : entries.value()) {
+            if (entry.IsDots()) {
+                continue;
+            }
+            if (entry.kind == EntryKind::Folder) {
+                pending.push_back(JoinPath(path, entry.name));
+                continue;
+            }
+            struct stat st {};
+            if (entry.kind != EntryKind::File ||
+                ::fstatat(fd.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+                continue;  // links and shared files hold no data of this copy's
+            }
+            const UniqueFd file(::openat(fd.get(), entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (!file.valid() || ::fsync(file.get()) != 0) {
+                return LastOsError(kFlushTarget, JoinPath(path, entry.name));
+            }
+        }
+        if (::fsync(fd.get()) != 0) {
+            return LastOsError(kFlushTarget, path);
+        }
     }
     return {};
 }

@@ -369,11 +369,12 @@ Status RecreateLinkBetween(const OpenFolder& from, std::string_view name, const 
 }
 
 FlushWay FlushWayFor(const OpenFolder& /*destination*/) {
-    // A volume can be flushed only with administrator rights.
+    // Each file is flushed through the handle that wrote it; opening every
+    // file again afterwards would cost a second pass over a share.
     return FlushWay::EachFile;
 }
 
-Status FlushVolume(const OpenFolder& folder) {
+Status FlushTree(const OpenFolder& folder) {
     return OsErrorFromCode(ERROR_NOT_SUPPORTED, kFlushTarget, folder.path());
 }
 
