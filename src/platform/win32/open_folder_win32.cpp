@@ -92,7 +92,7 @@ Result<std::vector<FolderEntry>> EnumerateFolder(HANDLE folder, const std::strin
 }
 
 // The progress routine of CopyFileExW: tells the listener, flushes the new
-// file's data once the last chunk is written, and stops the copy when asked.
+// file's data once the last chunk of it is written, and stops the copy when asked.
 struct CopyWatch {
     CopyListener* listener = nullptr;
     bool flush = false;
@@ -100,13 +100,20 @@ struct CopyWatch {
     DWORD flushError = 0;
 };
 
-DWORD CALLBACK OnCopyProgress(LARGE_INTEGER totalSize, LARGE_INTEGER transferred,
-                              LARGE_INTEGER /*streamSize*/, LARGE_INTEGER /*streamTransferred*/,
-                              DWORD /*stream*/, DWORD /*reason*/, HANDLE /*source*/, HANDLE target,
-                              LPVOID data) {
+// The file's own data is its first stream (number 1). Other streams follow it
+// (a download's Zone.Identifier), each with a handle of its own: the sizes
+// and the handle of the last callback may be theirs, so the file's data is
+// flushed at the end of the first stream, through that stream's handle.
+bool FileDataJustWritten(LARGE_INTEGER streamSize, LARGE_INTEGER streamTransferred, DWORD stream) {
+    return stream == 1 && streamSize.QuadPart > 0 && streamTransferred.QuadPart == streamSize.QuadPart;
+}
+
+DWORD CALLBACK OnCopyProgress(LARGE_INTEGER /*totalSize*/, LARGE_INTEGER transferred,
+                              LARGE_INTEGER streamSize, LARGE_INTEGER streamTransferred, DWORD stream,
+                              DWORD /*reason*/, HANDLE /*source*/, HANDLE target, LPVOID data) {
     auto* watch = static_cast<CopyWatch*>(data);
-    if (watch->flush && transferred.QuadPart == totalSize.QuadPart && totalSize.QuadPart > 0 &&
-        watch->flushError == 0) {
+    if (watch->flush && !watch->flushed && watch->flushError == 0 &&
+        FileDataJustWritten(streamSize, streamTransferred, stream)) {
         // The target is still open for writing here: its data goes to the disk now.
         if (!::FlushFileBuffers(target)) {
             watch->flushError = ::GetLastError();
