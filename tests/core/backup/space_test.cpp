@@ -359,6 +359,12 @@ struct CapacityCase {
 class CapacityTest : public SpaceTest, public ::testing::WithParamInterface<CapacityCase> {
 protected:
     static std::string CopyName(int day) { return "KobexA2024030" + std::to_string(day) + "120000"; }
+    // A sparse file of `mib` MiB in the copy of `day`, made by hand.
+    void SparseFileInCopy(int day, const char* name, std::uint64_t mib) const {
+        fs::create_directories(dir / "dst" / CopyName(day));
+        WriteFileBytes(dir / "dst" / CopyName(day) / name, "");
+        fs::resize_file(dir / "dst" / CopyName(day) / name, mib * kMiB);
+    }
 };
 
 TEST_P(CapacityTest, RemovesTheOldestCopiesCountingSharedFilesOnce) {
@@ -446,20 +452,15 @@ namespace {
 // capacity check reads that instead of walking the copy again. Only a copy
 // nothing is known of is walked, with the copy before it.
 TEST_F(CapacityTest, WhatIsKnownOfACopySparesWalkingItAndWeighsTheSame) {
-    const auto sparse = [&](int day, const char* name, std::uint64_t mib) {
-        fs::create_directories(dir / "dst" / CopyName(day));
-        WriteFileBytes(dir / "dst" / CopyName(day) / name, "");
-        fs::resize_file(dir / "dst" / CopyName(day) / name, mib * kMiB);
-    };
-    sparse(1, "x", 600);
-    sparse(2, "y", 300);
+    SparseFileInCopy(1, "x", 600);
+    SparseFileInCopy(2, "y", 300);
     ASSERT_TRUE(store->SetInt("KobexProf A", settings::key::kCapacityLimitOn, 1));
     ASSERT_TRUE(store->SetString("KobexProf A", settings::key::kCapacityLimit, "1"));
     ASSERT_EQ(Run().result, RunResult::Completed);  // 0.9 GiB: nothing goes
     EXPECT_EQ(CopyFolders("dst").size(), 3U);
 
     // A copy made meanwhile by other means, of which nothing is known.
-    sparse(3, "z", 300);
+    SparseFileInCopy(3, "z", 300);
     std::vector<std::string> walked;
     FaultTable watch({});
     watch.Watch([&](platform::FileStep step, std::string_view path) {
@@ -487,20 +488,15 @@ TEST_F(CapacityTest, WhatIsKnownOfACopySparesWalkingItAndWeighsTheSame) {
 // What is known of a copy holds only while the copy is as it was: a copy that
 // someone added to by hand is weighed again, never by its old size.
 TEST_F(CapacityTest, ACopyEditedByHandIsWeighedAgain) {
-    const auto sparse = [&](int day, const char* name, std::uint64_t mib) {
-        fs::create_directories(dir / "dst" / CopyName(day));
-        WriteFileBytes(dir / "dst" / CopyName(day) / name, "");
-        fs::resize_file(dir / "dst" / CopyName(day) / name, mib * kMiB);
-    };
-    sparse(1, "x", 100);
-    sparse(2, "y", 100);
+    SparseFileInCopy(1, "x", 100);
+    SparseFileInCopy(2, "y", 100);
     ASSERT_TRUE(store->SetInt("KobexProf A", settings::key::kCapacityLimitOn, 1));
     ASSERT_TRUE(store->SetString("KobexProf A", settings::key::kCapacityLimit, "1"));
     ASSERT_EQ(Run().result, RunResult::Completed);
     EXPECT_EQ(CopyFolders("dst").size(), 3U);
 
     NextSecond();
-    sparse(1, "added by hand", 900);
+    SparseFileInCopy(1, "added by hand", 900);
     ASSERT_EQ(SecondRun().result, RunResult::Completed) << LogText();
     EXPECT_THAT(CopyFolders("dst"), ElementsAre(CopyName(2), kFirst, kSecond));
 }
