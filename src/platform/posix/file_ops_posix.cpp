@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "long_path.h"
 #include "platform/file_faults.h"
 #include "platform/file_ops.h"
 #include "platform/open_folder.h"
@@ -28,6 +29,7 @@ namespace {
 using namespace operation_names;
 using posix::FactsOfStat;
 using posix::InfoOfStat;
+using posix::PathAt;
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {
@@ -52,22 +54,29 @@ std::pair<std::string, std::string> SplitPath(std::string_view path) {
 
 }  // namespace
 
-Result<EntryInfo> InspectEntry(std::string_view path) {
+namespace {
+
+Result<EntryInfo> InspectAt(std::string_view path, int flags) {
     const std::string name(path);
+    const PathAt at(name);
+    if (at.error() != 0) {
+        return OsErrorFromCode(at.error(), kInspect, name);
+    }
     struct stat st {};
-    if (::lstat(name.c_str(), &st) != 0) {
+    if (::fstatat(at.folder(), at.name(), &st, flags) != 0) {
         return LastOsError(kInspect, name);
     }
     return InfoOfStat(st);
 }
 
+}  // namespace
+
+Result<EntryInfo> InspectEntry(std::string_view path) {
+    return InspectAt(path, AT_SYMLINK_NOFOLLOW);
+}
+
 Result<EntryInfo> InspectFollowingLinks(std::string_view path) {
-    const std::string name(path);
-    struct stat st {};
-    if (::stat(name.c_str(), &st) != 0) {
-        return LastOsError(kInspect, name);
-    }
-    return InfoOfStat(st);
+    return InspectAt(path, 0);
 }
 
 Status CreateFolder(std::string_view path) {
@@ -75,12 +84,17 @@ Status CreateFolder(std::string_view path) {
     if (auto fault = InjectedFault(FileStep::CreateFolder, kCreateFolder, name)) {
         return *fault;
     }
-    if (::mkdir(name.c_str(), 0777) == 0) {
+    const PathAt at(name);
+    if (at.error() != 0) {
+        return OsErrorFromCode(at.error(), kCreateFolder, name);
+    }
+    if (::mkdirat(at.folder(), at.name(), 0777) == 0) {
         return {};
     }
     const int code = errno;
     struct stat st {};
-    if (code == EEXIST && ::lstat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (code == EEXIST && ::fstatat(at.folder(), at.name(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(st.st_mode)) {
         return {};
     }
     return OsErrorFromCode(code, kCreateFolder, name);
@@ -118,9 +132,12 @@ Status RecreateLink(std::string_view source, std::string_view target) {
 
 Result<FileFacts> InspectFile(std::string_view path, SourceLinks links) {
     const std::string name(path);
+    const PathAt at(name);
+    if (at.error() != 0) {
+        return OsErrorFromCode(at.error(), kInspect, name);
+    }
     struct stat st {};
-    const int got = links == SourceLinks::Follow ? ::stat(name.c_str(), &st) : ::lstat(name.c_str(), &st);
-    if (got != 0) {
+    if (::fstatat(at.folder(), at.name(), &st, links == SourceLinks::Follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0) {
         return LastOsError(kInspect, name);
     }
     if (!S_ISREG(st.st_mode)) {
@@ -135,8 +152,13 @@ Status MakeHardLink(std::string_view existing, std::string_view link) {
     if (auto fault = InjectedFault(FileStep::HardLink, kMakeHardLink, to)) {
         return *fault;
     }
+    const PathAt fromAt(from);
+    const PathAt toAt(to);
+    if (fromAt.error() != 0 || toAt.error() != 0) {
+        return OsErrorFromCode(fromAt.error() != 0 ? fromAt.error() : toAt.error(), kMakeHardLink, to);
+    }
     // linkat without AT_SYMLINK_FOLLOW: a link is never followed.
-    if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) {
+    if (::linkat(fromAt.folder(), fromAt.name(), toAt.folder(), toAt.name(), 0) != 0) {
         return LastOsError(kMakeHardLink, to);
     }
     return {};
@@ -147,8 +169,13 @@ Result<std::uint64_t> FreeSpaceOf(std::string_view folder) {
     if (auto fault = InjectedFault(FileStep::FreeSpace, kFreeSpace, name)) {
         return *fault;
     }
+    const PathAt at(name);
+    if (at.error() != 0) {
+        return OsErrorFromCode(at.error(), kFreeSpace, name);
+    }
+    const posix::UniqueFd fd(::openat(at.folder(), at.name(), O_PATH | O_CLOEXEC));
     struct statvfs st {};
-    if (::statvfs(name.c_str(), &st) != 0) {
+    if (!fd.valid() || ::fstatvfs(fd.get(), &st) != 0) {
         return LastOsError(kFreeSpace, name);
     }
     return static_cast<std::uint64_t>(st.f_bavail) * static_cast<std::uint64_t>(st.f_frsize);
@@ -159,7 +186,11 @@ Status RemoveFile(std::string_view path) {
     if (auto fault = InjectedFault(FileStep::Remove, kRemoveFile, name)) {
         return *fault;
     }
-    if (::unlink(name.c_str()) != 0) {
+    const PathAt at(name);
+    if (at.error() != 0) {
+        return OsErrorFromCode(at.error(), kRemoveFile, name);
+    }
+    if (::unlinkat(at.folder(), at.name(), 0) != 0) {
         return LastOsError(kRemoveFile, name);
     }
     return {};
@@ -170,7 +201,11 @@ Status RemoveLink(std::string_view path) {
     if (auto fault = InjectedFault(FileStep::Remove, kRemoveLink, name)) {
         return *fault;
     }
-    if (::unlink(name.c_str()) != 0) {
+    const PathAt at(name);
+    if (at.error() != 0) {
+        return OsErrorFromCode(at.error(), kRemoveLink, name);
+    }
+    if (::unlinkat(at.folder(), at.name(), 0) != 0) {
         return LastOsError(kRemoveLink, name);
     }
     return {};
@@ -181,7 +216,11 @@ Status RemoveEmptyFolder(std::string_view path) {
     if (auto fault = InjectedFault(FileStep::Remove, kRemoveFolder, name)) {
         return *fault;
     }
-    if (::rmdir(name.c_str()) != 0) {
+    const PathAt at(name);
+    if (at.error() != 0) {
+        return OsErrorFromCode(at.error(), kRemoveFolder, name);
+    }
+    if (::unlinkat(at.folder(), at.name(), AT_REMOVEDIR) != 0) {
         return LastOsError(kRemoveFolder, name);
     }
     return {};
@@ -194,8 +233,13 @@ Status RenameEntry(std::string_view from, std::string_view to) {
     if (auto fault = InjectedFault(FileStep::Rename, operation, oldName)) {
         return *fault;
     }
+    const PathAt fromAt(oldName);
+    const PathAt toAt(newName);
+    if (fromAt.error() != 0 || toAt.error() != 0) {
+        return OsErrorFromCode(fromAt.error() != 0 ? fromAt.error() : toAt.error(), operation, oldName);
+    }
 #ifdef __linux__
-    if (::renameat2(AT_FDCWD, oldName.c_str(), AT_FDCWD, newName.c_str(), RENAME_NOREPLACE) == 0) {
+    if (::renameat2(fromAt.folder(), fromAt.name(), toAt.folder(), toAt.name(), RENAME_NOREPLACE) == 0) {
         return {};
     }
     if (errno != EINVAL && errno != ENOSYS) {
@@ -204,10 +248,10 @@ Status RenameEntry(std::string_view from, std::string_view to) {
     // The file system cannot refuse to replace: check, then rename.
 #endif
     struct stat st {};
-    if (::lstat(newName.c_str(), &st) == 0) {
+    if (::fstatat(toAt.folder(), toAt.name(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         return OsErrorFromCode(EEXIST, operation, oldName);
     }
-    if (::rename(oldName.c_str(), newName.c_str()) != 0) {
+    if (::renameat(fromAt.folder(), fromAt.name(), toAt.folder(), toAt.name()) != 0) {
         return LastOsError(operation, oldName);
     }
     return {};
@@ -215,14 +259,18 @@ Status RenameEntry(std::string_view from, std::string_view to) {
 
 Status ClearReadOnly(std::string_view path) {
     const std::string name(path);
+    const PathAt at(name);
+    if (at.error() != 0) {
+        return OsErrorFromCode(at.error(), kAllowWriting, name);
+    }
     struct stat st {};
-    if (::lstat(name.c_str(), &st) != 0) {
+    if (::fstatat(at.folder(), at.name(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return LastOsError(kAllowWriting, name);
     }
     if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR) != 0) {
         return {};
     }
-    if (::chmod(name.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0) {
+    if (::fchmodat(at.folder(), at.name(), (st.st_mode & 07777) | S_IWUSR, 0) != 0) {
         return LastOsError(kAllowWriting, name);
     }
     return {};
@@ -230,8 +278,12 @@ Status ClearReadOnly(std::string_view path) {
 
 Status SetLastWriteTime(std::string_view path, TimeValue lastWrite) {
     const std::string name(path);
+    const PathAt at(name);
+    if (at.error() != 0) {
+        return OsErrorFromCode(at.error(), kSetTime, name);
+    }
     const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(lastWrite), 0}};
-    if (::utimensat(AT_FDCWD, name.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::utimensat(at.folder(), at.name(), times, AT_SYMLINK_NOFOLLOW) != 0) {
         return LastOsError(kSetTime, name);
     }
     return {};
@@ -240,7 +292,11 @@ Status SetLastWriteTime(std::string_view path, TimeValue lastWrite) {
 Status CheckReadable(std::string_view path) {
     const std::string name(path);
     // Non-blocking, so that a pipe put in the file's place cannot hold the program.
-    posix::UniqueFd fd(::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const PathAt at(name);
+    if (at.error() != 0) {
+        return OsErrorFromCode(at.error(), "open for reading", name);
+    }
+    posix::UniqueFd fd(::openat(at.folder(), at.name(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid()) {
         return LastOsError("open for reading", name);
     }
@@ -274,7 +330,11 @@ bool IsDataElsewhere(const OsError& /*error*/) {
 
 Status AppendToFile(std::string_view path, std::string_view bytes) {
     const std::string name(path);
-    posix::UniqueFd fd(::open(name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    const PathAt at(name);
+    if (at.error() != 0) {
+        return OsErrorFromCode(at.error(), kAppend, name);
+    }
+    posix::UniqueFd fd(::openat(at.folder(), at.name(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
     if (!fd.valid()) {
         return LastOsError(kAppend, name);
     }
@@ -289,9 +349,10 @@ Status AppendToFile(std::string_view path, std::string_view bytes) {
 
 Result<std::uint64_t> SizeOfFile(std::string_view path) {
     const std::string name(path);
+    const PathAt at(name);
     struct stat st {};
-    if (::stat(name.c_str(), &st) != 0) {
-        return LastOsError(kInspect, name);
+    if (at.error() != 0 || ::fstatat(at.folder(), at.name(), &st, 0) != 0) {
+        return OsErrorFromCode(at.error() != 0 ? at.error() : errno, kInspect, name);
     }
     return static_cast<std::uint64_t>(st.st_size);
 }

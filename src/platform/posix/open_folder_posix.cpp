@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "long_path.h"
 #include "platform/file_faults.h"
 #include "platform/open_folder.h"
 #include "platform/path_text.h"
@@ -27,6 +28,7 @@ namespace {
 using namespace operation_names;
 using posix::FactsOfStat;
 using posix::KindOfMode;
+using posix::PathAt;
 using posix::UniqueFd;
 
 struct DirCloser {
@@ -263,7 +265,11 @@ Result<OpenFolder> OpenFolder::Open(std::string_view path) {
     if (auto fault = InjectedFault(FileStep::ListFolder, kOpenFolder, name)) {
         return *fault;
     }
-    const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const PathAt at(name);
+    if (at.error() != 0) {
+        return OsErrorFromCode(at.error(), kOpenFolder, name);
+    }
+    const int fd = ::openat(at.folder(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         return LastOsError(kOpenFolder, name);
     }
@@ -319,7 +325,9 @@ Result<FileFacts> OpenFolder::Inspect(std::string_view name) const {
 bool OpenFolder::StillAtItsPath() const {
     struct stat open {};
     struct stat named {};
-    if (::fstat(Fd(m_handle), &open) != 0 || ::stat(m_path.c_str(), &named) != 0) {
+    const PathAt at(m_path);
+    if (::fstat(Fd(m_handle), &open) != 0 || at.error() != 0 ||
+        ::fstatat(at.folder(), at.name(), &named, 0) != 0) {
         return false;
     }
     return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
@@ -472,7 +480,11 @@ Status FlushTree(const OpenFolder& folder) {
     while (!pending.empty()) {
         const std::string path = std::move(pending.back());
         pending.pop_back();
-        const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const PathAt at(path);
+        if (at.error() != 0) {
+            return OsErrorFromCode(at.error(), kFlushTarget, path);
+        }
+        const UniqueFd fd(::openat(at.folder(), at.name(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!fd.valid()) {
             return LastOsError(kFlushTarget, path);
         }
@@ -511,7 +523,11 @@ Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, ListDetail 
     if (auto fault = InjectedFault(FileStep::ListFolder, kListFolder, path)) {
         return *fault;
     }
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const PathAt at(path);
+    if (at.error() != 0) {
+        return OsErrorFromCode(at.error(), kListFolder, path);
+    }
+    const UniqueFd fd(::openat(at.folder(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.valid()) {
         return LastOsError(kListFolder, path);
     }

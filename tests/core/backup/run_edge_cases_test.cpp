@@ -13,7 +13,10 @@
 #include <sys/stat.h>
 #endif
 
+#include "backup/remove_tree.h"
+#include "backup/run_tally.h"
 #include "backup_fixture.h"
+#include "platform/file_ops.h"
 #include "platform/path_text.h"
 #include "settings/keys.h"
 
@@ -225,6 +228,73 @@ TEST_F(RunEdgeCaseTest, APipeInTheSourceIsNoFailureAndNoChange) {
     EXPECT_EQ(Run().result, RunResult::Unchanged);
 }
 #endif
+
+// Fault: the copy's folders were opened by their full paths, so a source of
+// legal paths whose copy's paths passed the system's limit (4096 bytes on
+// Linux; 260 characters for Windows calls without the long form) got no backup
+// at all, and its unfinished copies could not be removed. Copy, links, the
+// change test, removal of old copies and of leftovers all work at any depth.
+TEST_F(RunEdgeCaseTest, PathsLongerThanTheSystemLimitAreBackedUpCheckedAndRemoved) {
+#ifdef _WIN32
+    constexpr int kLevels = 3;  // beyond 260 characters
+#else
+    constexpr int kLevels = 15;  // the copy's paths beyond 4096 bytes, the source's within
+#endif
+    const std::string longName(250, 'n');
+    const std::string destination = Utf8(dir / "dst" / longName / longName);
+    fs::create_directories(platform::PathFromUtf8(destination));
+    fs::path deep = dir / "src";
+    std::string relative;
+    for (int i = 0; i < kLevels; ++i) {
+        const std::string level(240, static_cast<char>('a' + i));
+        deep /= level;
+        relative += level + platform::kPathSeparator;
+    }
+    fs::create_directories(deep);
+    WriteFileBytes(deep / "far.txt", "far away");
+    SetLastWrite(deep / "far.txt", clock.Now() - 1000);
+    SetFolderCourse("KobexProf A", dir.Utf8("src"), destination + platform::kPathSeparator);
+    SetCountLimit("KobexProf A", 1);
+    const auto far = [&](const std::string& copy) {
+        return platform::JoinPath(platform::JoinPath(destination, copy), relative + "far.txt");
+    };
+#ifndef _WIN32
+    ASSERT_GT(far("KobexA20240305070809").size(), 4096U);
+#endif
+
+    const RunReport first = Run();
+    ASSERT_EQ(first.result, RunResult::Completed) << LogText();
+    const auto copied = platform::InspectFile(far("KobexA20240305070809"));
+    ASSERT_TRUE(copied) << copied.error().Describe();
+    EXPECT_EQ(copied.value().size, 8U);
+
+    // Nothing changed: the scheduled run finds so through the deep tree.
+    clock.Set(clock.Now() + 60);
+    context.now = Tick(8, 0, 0);
+    SetForceFlag(1);
+    EXPECT_EQ(Run().result, RunResult::Unchanged);
+
+    // A deep edit is found; the new copy links what did not change, and the
+    // old copy (count limit 1) and a leftover of a run cut short go.
+    ASSERT_TRUE(platform::SetLastWriteTime(Utf8(deep / "far.txt"), clock.Now() - 10));
+    const std::string leftover = platform::JoinPath(destination, "KobexA20240101000000.partial");
+    ASSERT_TRUE(platform::CreateFolder(leftover));
+    std::string leftoverDeep = leftover;
+    for (int i = 0; i < kLevels + 2; ++i) {
+        leftoverDeep = platform::JoinPath(leftoverDeep, std::string(240, 'p'));
+        ASSERT_TRUE(platform::CreateFolder(leftoverDeep));
+    }
+    const RunReport second = Run();
+    ASSERT_EQ(second.result, RunResult::Completed) << LogText();
+    EXPECT_TRUE(platform::InspectFile(far("KobexA20240305080000")));
+    EXPECT_FALSE(platform::InspectEntry(platform::JoinPath(destination, "KobexA20240305070809")));
+    EXPECT_FALSE(platform::InspectEntry(leftover));
+    EXPECT_EQ(second.failures, 0) << LogText();
+
+    // The deep copy goes, so that the temporary folder can go too.
+    RunTally tally(*log, "cleanup");
+    EXPECT_TRUE(RemoveTree(platform::JoinPath(destination, "KobexA20240305080000"), tally));
+}
 
 }  // namespace
 }  // namespace harukopier::backup::testing
