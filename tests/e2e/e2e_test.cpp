@@ -185,6 +185,41 @@ TEST_F(ProgramTest, AnOlderVersionAndAnotherSourceAreEachBackedUpAtTheNextStart)
     EXPECT_FALSE(fs::exists(third / "a.txt"));
 }
 
+// The settings folder inside the source (a home folder backed up whole): every
+// run rewrites the program's own files there (the settings file, the run log,
+// the course's state file), and none of them is a change of the source, so a
+// start with nothing else changed makes no copy; a file of the user's there is
+// backed up at the next start.
+TEST_F(ProgramTest, TheProgramsOwnFilesInsideTheSourceAreNoChangeOfIt) {
+    WriteFileBytes(m_box / "config/notes.txt", "the user's own");
+    m_box.WriteSettings(
+        "[KobexProf A]\npage1_action=1\npage1_radi_file=0\npage1_radi_folder=1\npage1_edi_moto=" +
+        m_box.Utf8("config") + "\npage1_edi_saki=" + m_box.Utf8("dest") + "/\npage2_kido_che=1\n");
+    const auto start = [&](std::size_t completed) {
+        // What the start finds was written in an earlier second than its run.
+        std::this_thread::sleep_for(1100ms);
+        RunningProgram& program = Start();
+        ASSERT_TRUE(WaitUntil([&] {
+            return Started() && CompletedRuns(ReadFileBytes(m_box.logFile())) >= 1;
+        })) << ReadFileBytes(m_box.logFile());
+        // A start that finds no change writes no line: give a copy time to show.
+        WaitUntil([&] { return CompletedRuns(ReadFileBytes(m_box.logFile())) > completed; }, 3s);
+        Stop(program);
+    };
+    start(1);
+    ASSERT_EQ(CopyFolders(m_box / "dest").size(), 1U);
+    ASSERT_TRUE(fs::exists(m_box / "config/Harukopier/Harukopier.A.state"));
+    start(1);
+    start(1);
+    EXPECT_EQ(CopyFolders(m_box / "dest").size(), 1U) << ReadFileBytes(m_box.logFile());
+
+    std::this_thread::sleep_for(1100ms);
+    WriteFileBytes(m_box / "config/notes.txt", "edited");
+    start(2);
+    ASSERT_EQ(CopyFolders(m_box / "dest").size(), 2U) << ReadFileBytes(m_box.logFile());
+    EXPECT_EQ(ReadFileBytes(m_box / "dest" / CopyFolders(m_box / "dest").back() / "notes.txt"), "edited");
+}
+
 TEST_F(ProgramTest, DayScheduleAtNineRunsExactlyOnceAcrossTheHour) {
     RequireFaketime();
     WriteCourseA("page2_hi_che=1\npage2_hi_che_all_radi=1\npage2_hi_che_hi_com=9\n");
