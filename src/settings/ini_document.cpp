@@ -340,7 +340,8 @@ void IniDocument::SetEncoded(std::string_view section, std::string_view key, con
             // In place: the key keeps the spelling it has in the file (unless that is
             // in the other encoding), the line its line end.
             const bool keepName = line.nameIsAscii || line.utf8 == utf8;
-            line = AppendLine((keepName ? std::string(Name(line)) : keyBytes) + "=" + valueBytes, Eol(line), utf8);
+            line = AppendLine((keepName ? std::string(Name(line)) : keyBytes) + "=" + valueBytes, Eol(line),
+                              utf8);
             return;
         }
         insertAt = i + 1;
@@ -434,10 +435,10 @@ void IniDocument::SettleUnmarkedUtf8() {
         false);
     if (fits) {
         IniDocument settled = Parse(std::move(shiftJis));
-        const bool readsAsUtf8 = settled.m_encoding == IniEncoding::Utf8 ||
-                                 settled.AnyLine([&settled](const Line& line) {
-                                     return line.utf8 && !ini_text::IsAscii(settled.Text(line));
-                                 });
+        const bool readsAsUtf8 =
+            settled.m_encoding == IniEncoding::Utf8 || settled.AnyLine([&settled](const Line& line) {
+                return line.utf8 && !ini_text::IsAscii(settled.Text(line));
+            });
         if (!readsAsUtf8) {
             *this = std::move(settled);
             return;

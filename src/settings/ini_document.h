@@ -85,11 +85,12 @@ public:
     // True when the key exists (whatever its value).
     bool HasKey(std::string_view section, std::string_view key) const;
 
-    // Stores `value` under section and key (all UTF-8): keeps the first such key
-    // as it is when `value` is the text it reads as, else rewrites it in place, or adds the key after the last key of the section, or adds the
-    // section at the end. The encoding follows the rule above. Fails without
-    // changing anything when a text is not valid UTF-8, holds a line break, or is a
-    // name that could not be read back as written.
+    // Stores `value` under section and key (all UTF-8): keeps the first such key as
+    // it is when `value` is the text it reads as, else rewrites it in place, or
+    // adds the key after the last key of the section, or adds the section at the
+    // end. The encoding follows the rule above. Fails without changing anything
+    // when a text is not valid UTF-8, holds a line break, or is a name that could
+    // not be read back as written.
     platform::Status Set(std::string_view section, std::string_view key, std::string_view value);
 
     // Checks the texts of a Set without changing anything.
