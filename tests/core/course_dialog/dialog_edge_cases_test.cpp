@@ -218,5 +218,47 @@ TEST_F(CourseDialogEdgeCase, PathsThatDoNotDecodeSurviveASaveByteForByte) {
     EXPECT_NE(saved.find("\r\n" + dest + "\r\n"), std::string::npos);
 }
 
+// Fault: opening a course and saving it without a change encoded its paths
+// again. 﨑 stored as an NEC-selected IBM extension (0xED 0x95) came back as its
+// IBM twin (0xFA 0xB1); in a UTF-8 file with one Shift-JIS line pasted in, every
+// path was shown as garbage and saved as the garbage it was shown as.
+TEST_F(CourseDialogEdgeCase, ASaveWithoutAChangeKeepsEveryLineOfTheFile) {
+    struct Case {
+        const char* file;
+        std::string source;
+        std::string dest;
+    };
+    const Case cases[] = {
+        {"nec_selected_sjis.INI", "C:\\Users\\山﨑\\∵メモ", "D:\\控え\\髙橋\\"},
+        {"stray_sjis_line.INI", "C:\\Users\\山﨑\\写真", "D:\\バックアップ\\"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_view = FakeCourseDialogView();
+        const std::string original = ReadFileBytes(TestDataDir() / c.file);
+        ASSERT_FALSE(original.empty());
+        WriteFileBytes(SettingsFile(), original);
+        Open();
+        EXPECT_EQ(m_view.Text(id::kSourceList), c.source);
+        EXPECT_EQ(m_view.Text(id::kDestField), c.dest);
+        SaveWithYes();
+        ASSERT_EQ(m_view.endResult, ui::kIdOk);
+
+        // The save adds the keys that the file lacks (the reference times among
+        // them) and keeps every line that was there, byte for byte, in order.
+        const std::string saved = "\n" + ReadFileBytes(SettingsFile());
+        std::size_t at = 0;
+        for (std::size_t begin = 0; begin < original.size();) {
+            const std::size_t end = original.find("\r\n", begin);
+            ASSERT_NE(end, std::string::npos);
+            const std::string line = "\n" + original.substr(begin, end - begin) + "\r\n";
+            at = saved.find(line, at);
+            ASSERT_NE(at, std::string::npos) << "changed or moved: " << line;
+            at += line.size() - 1;
+            begin = end + 2;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace harukopier::testing
