@@ -253,7 +253,10 @@ TEST_F(CourseDialogEdgeCase, ASaveWithoutAChangeKeepsEveryLineOfTheFile) {
             ASSERT_NE(end, std::string::npos);
             const std::string line = "\n" + original.substr(begin, end - begin) + "\r\n";
             at = saved.find(line, at);
-            ASSERT_NE(at, std::string::npos) << "changed or moved: " << line;
+            if (at == std::string::npos) {
+                ADD_FAILURE() << "changed or moved: " << line;
+                break;
+            }
             at += line.size() - 1;
             begin = end + 2;
         }

@@ -210,7 +210,7 @@ TEST(IniDocumentTest, AKeySetToTheTextItReadsAsKeepsItsBytes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto doc = IniDocument::Parse(c.file);
-        ASSERT_EQ(doc.GetString("S", "k"), c.text);
+        EXPECT_EQ(doc.GetString("S", "k"), c.text);
         ASSERT_TRUE(doc.Set("S", "k", c.text).ok());
         EXPECT_EQ(doc.Serialize(), c.file) << "set to the text it reads as, the bytes stay";
         ASSERT_TRUE(doc.Set("S", "k", "C:\\新\\").ok());
