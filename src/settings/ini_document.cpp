@@ -435,10 +435,8 @@ void IniDocument::SettleUnmarkedUtf8() {
         false);
     if (fits) {
         IniDocument settled = Parse(std::move(shiftJis));
-        const bool readsAsUtf8 =
-            settled.m_encoding == IniEncoding::Utf8 || settled.AnyLine([&settled](const Line& line) {
-                return line.utf8 && !ini_text::IsAscii(settled.Text(line));
-            });
+        const bool readsAsUtf8 = settled.AnyLine(
+            [&settled](const Line& line) { return line.utf8 && !ini_text::IsAscii(settled.Text(line)); });
         if (!readsAsUtf8) {
             *this = std::move(settled);
             return;
