@@ -38,8 +38,9 @@
 // UTF-8 with the mark, each line turned into UTF-8 from the encoding it reads in.
 // A file whose every line is UTF-8 therefore turns into Shift-JIS (or gets the
 // mark) at its first edit, and Shift-JIS bytes that would read back as UTF-8 get
-// the mark too. A file that mixes the two keeps its lines as they are and gets
-// its new text in Shift-JIS, so that every line reads as it did before.
+// the mark too; such a change of the whole file keeps each line's text, not its
+// bytes. A file that mixes the two keeps its lines as they are and gets its new
+// text in Shift-JIS, so that every line reads as it did before.
 
 #include <cstddef>
 #include <cstdint>
