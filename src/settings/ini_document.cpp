@@ -29,9 +29,15 @@ bool HasOuterBlank(std::string_view text) {
     return !text.empty() && (ini_text::IsBlank(text.front()) || ini_text::IsBlank(text.back()));
 }
 
-// Bytes that a parse takes for UTF-8 without the mark.
+// A file without the mark whose every line a parse takes for UTF-8.
 bool LooksLikeUnmarkedUtf8(std::string_view bytes) {
     return !ini_text::IsAscii(bytes) && ini_text::IsUtf8(bytes);
+}
+
+// A line of a file without the mark that a parse takes for UTF-8 whatever the
+// other lines hold.
+bool LooksLikeUtf8Line(std::string_view text) {
+    return ini_text::IsWideUtf8(text);
 }
 
 }  // namespace
@@ -42,10 +48,11 @@ IniDocument IniDocument::Parse(std::string bytes) {
     const std::string_view all = doc.m_bytes;
     std::size_t pos = 0;
     if (all.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-        doc.m_encoding = IniEncoding::Utf8;
         doc.m_byteOrderMark = true;
         pos = kUtf8Bom.size();
-    } else if (LooksLikeUnmarkedUtf8(all)) {
+    }
+    const bool everyLineUtf8 = doc.m_byteOrderMark || LooksLikeUnmarkedUtf8(all);
+    if (everyLineUtf8) {
         doc.m_encoding = IniEncoding::Utf8;
     }
     while (pos < all.size()) {
@@ -60,6 +67,7 @@ IniDocument IniDocument::Parse(std::string bytes) {
             line.eolSize = (all[end] == '\r' && end + 1 < all.size() && all[end + 1] == '\n') ? 2 : 1;
             pos = end + line.eolSize;
         }
+        line.utf8 = everyLineUtf8 || LooksLikeUtf8Line(doc.Text(line));
         doc.ClassifyLine(line);
         if (line.kind == LineKind::Section) {
             doc.m_sections.push_back(Section{line, {}});
@@ -93,8 +101,7 @@ void IniDocument::ClassifyLine(Line& line) const {
     std::size_t nameBegin = 0;
     std::size_t nameEnd = 0;
     if (text[begin] == '[') {
-        const std::size_t close =
-            ini_text::LastClosingBracket(text, begin + 1, m_encoding == IniEncoding::ShiftJis);
+        const std::size_t close = ini_text::LastClosingBracket(text, begin + 1, !line.utf8);
         if (close == std::string_view::npos) {
             return;  // not a header; kept as it is
         }
@@ -120,40 +127,41 @@ void IniDocument::ClassifyLine(Line& line) const {
     line.nameIsAscii = ini_text::IsAscii(name);
 }
 
-IniDocument::Line IniDocument::AppendLine(const std::string& text, std::string_view eol) {
+IniDocument::Line IniDocument::AppendLine(const std::string& text, std::string_view eol, bool utf8) {
     Line line;
     line.begin = m_bytes.size();
     line.size = text.size();
     line.eolSize = static_cast<std::uint8_t>(eol.size());
+    line.utf8 = utf8;
     m_bytes += text;
     m_bytes += eol;
     ClassifyLine(line);
     return line;
 }
 
-std::optional<std::string> IniDocument::Decode(std::string_view raw) const {
+std::optional<std::string> IniDocument::Decode(std::string_view raw, bool utf8) {
     if (ini_text::IsAscii(raw)) {
         return std::string(raw);
     }
-    if (m_encoding == IniEncoding::Utf8) {
+    if (utf8) {
         return ini_text::IsUtf8(raw) ? std::optional<std::string>(std::string(raw)) : std::nullopt;
     }
     auto decoded = platform::ShiftJisToUtf8(raw);
     return decoded.ok() ? std::optional<std::string>(std::move(decoded).value()) : std::nullopt;
 }
 
-std::string IniDocument::DecodeLeniently(std::string_view raw) const {
-    if (auto decoded = Decode(raw)) {
+std::string IniDocument::DecodeLeniently(std::string_view raw, bool utf8) {
+    if (auto decoded = Decode(raw, utf8)) {
         return std::move(*decoded);
     }
     // Character by character: each byte that starts no character that decodes
     // becomes U+FFFD, and the next byte is tried on its own.
     std::string text;
     for (std::size_t i = 0; i < raw.size();) {
-        const std::size_t length = m_encoding == IniEncoding::ShiftJis ? ini_text::ShiftJisCharLength(raw, i)
-                                                                       : ini_text::Utf8CharLength(raw, i);
+        const std::size_t length =
+            utf8 ? ini_text::Utf8CharLength(raw, i) : ini_text::ShiftJisCharLength(raw, i);
         if (length > 0) {
-            if (auto piece = Decode(raw.substr(i, length))) {
+            if (auto piece = Decode(raw.substr(i, length), utf8)) {
                 text += *piece;
                 i += length;
                 continue;
@@ -174,7 +182,7 @@ bool IniDocument::NameMatches(const Line& line, std::string_view name, bool name
     if (nameIsAscii) {
         return false;
     }
-    const auto decoded = Decode(Name(line));
+    const auto decoded = Decode(Name(line), line.utf8);
     return decoded && ini_text::NamesEqual(*decoded, name);
 }
 
@@ -210,7 +218,7 @@ std::optional<std::string> IniDocument::GetString(std::string_view section, std:
     if (line->valueIsAscii) {
         return std::string(RawValue(*line));
     }
-    return Decode(RawValue(*line));
+    return Decode(RawValue(*line), line->utf8);
 }
 
 std::optional<std::string> IniDocument::GetEditableString(std::string_view section,
@@ -219,7 +227,7 @@ std::optional<std::string> IniDocument::GetEditableString(std::string_view secti
     if (line == nullptr) {
         return std::nullopt;
     }
-    return DecodeLeniently(RawValue(*line));
+    return DecodeLeniently(RawValue(*line), line->utf8);
 }
 
 std::optional<int> IniDocument::GetInt(std::string_view section, std::string_view key) const {
@@ -263,14 +271,10 @@ std::optional<std::string> IniDocument::Encode(std::string_view utf8) const {
 
 bool IniDocument::KeepsStoredBytes(std::string_view section, std::string_view key,
                                    std::string_view value) const {
-    // Only a value that does not decode has a shown form other than its text, and
-    // only that form written back keeps it.
+    // The text the value reads as, or is shown as when it does not decode. Only
+    // the line's own bytes are sure to read as that text again.
     const Line* line = FindKey(section, key);
-    if (line == nullptr || line->valueIsAscii || ini_text::IsAscii(value)) {
-        return false;
-    }
-    const std::string_view raw = RawValue(*line);
-    return !Decode(raw) && DecodeLeniently(raw) == value;
+    return line != nullptr && DecodeLeniently(RawValue(*line), line->utf8) == value;
 }
 
 platform::Status IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
@@ -289,7 +293,7 @@ platform::Status IniDocument::Set(std::string_view section, std::string_view key
         auto valueBytes = Encode(value);
         if (sectionBytes && keyBytes && valueBytes) {
             SetEncoded(section, key, *sectionBytes, *keyBytes, *valueBytes);
-            if (ReadsAsUtf8()) {
+            if (ReadsOtherwise()) {
                 ConvertToUtf8();  // the next parse would not take these bytes for Shift-JIS
             }
             return platform::Status::Ok();
@@ -302,6 +306,8 @@ platform::Status IniDocument::Set(std::string_view section, std::string_view key
 
 void IniDocument::SetEncoded(std::string_view section, std::string_view key, const std::string& sectionBytes,
                              const std::string& keyBytes, const std::string& valueBytes) {
+    // The bytes are in the document's encoding: UTF-8 with the mark, or Shift-JIS.
+    const bool utf8 = m_encoding == IniEncoding::Utf8;
     const std::size_t index = FindSection(section);
     if (index == 0) {
         // A new section at the end of the file; the last line gets a line end if it had none.
@@ -314,11 +320,11 @@ void IniDocument::SetEncoded(std::string_view section, std::string_view key, con
             }
         }
         if (last != nullptr && last->eolSize == 0) {
-            *last = AppendLine(std::string(Text(*last)), kNewLine);
+            *last = AppendLine(std::string(Text(*last)), kNewLine, last->utf8);
         }
         Section added;
-        added.header = AppendLine("[" + sectionBytes + "]", kNewLine);
-        added.lines.push_back(AppendLine(keyBytes + "=" + valueBytes, kNewLine));
+        added.header = AppendLine("[" + sectionBytes + "]", kNewLine, utf8);
+        added.lines.push_back(AppendLine(keyBytes + "=" + valueBytes, kNewLine, utf8));
         m_sections.push_back(std::move(added));
         return;
     }
@@ -331,42 +337,52 @@ void IniDocument::SetEncoded(std::string_view section, std::string_view key, con
             continue;
         }
         if (NameMatches(line, key, keyIsAscii)) {
-            // In place: the key keeps the spelling it has in the file, the line its line end.
-            line = AppendLine(std::string(Name(line)) + "=" + valueBytes, Eol(line));
+            // In place: the key keeps the spelling it has in the file (unless that is
+            // in the other encoding), the line its line end.
+            const bool keepName = line.nameIsAscii || line.utf8 == utf8;
+            line = AppendLine((keepName ? std::string(Name(line)) : keyBytes) + "=" + valueBytes, Eol(line),
+                              utf8);
             return;
         }
         insertAt = i + 1;
     }
     Line& before = insertAt == 0 ? *found.header : found.lines[insertAt - 1];
     if (before.eolSize == 0) {
-        before = AppendLine(std::string(Text(before)), kNewLine);
+        before = AppendLine(std::string(Text(before)), kNewLine, before.utf8);
     }
     found.lines.insert(found.lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                       AppendLine(keyBytes + "=" + valueBytes, kNewLine));
+                       AppendLine(keyBytes + "=" + valueBytes, kNewLine, utf8));
 }
 
-bool IniDocument::ReadsAsUtf8() const {
-    // Line ends are ASCII, so the whole is valid UTF-8 exactly when every line is.
-    bool multiByte = false;
-    auto check = [&](const Line& line) {
-        const std::string_view text = Text(line);
-        if (ini_text::IsAscii(text)) {
+template <typename Visit>
+bool IniDocument::AnyLine(Visit&& visit) const {
+    for (const Section& section : m_sections) {
+        if (section.header && visit(*section.header)) {
             return true;
         }
-        multiByte = true;
-        return ini_text::IsUtf8(text);
-    };
-    for (const Section& section : m_sections) {
-        if (section.header && !check(*section.header)) {
-            return false;
-        }
         for (const Line& line : section.lines) {
-            if (!check(line)) {
-                return false;
+            if (visit(line)) {
+                return true;
             }
         }
     }
-    return multiByte;
+    return false;
+}
+
+bool IniDocument::ReadsOtherwise() const {
+    // The rule of Parse for a file without the mark. Line ends are ASCII, so the
+    // whole is valid UTF-8 exactly when every line is.
+    bool multiByte = false;
+    const bool someLineNotUtf8 = AnyLine([&](const Line& line) {
+        const std::string_view text = Text(line);
+        multiByte = multiByte || !ini_text::IsAscii(text);
+        return !ini_text::IsUtf8(text);
+    });
+    const bool everyLineUtf8 = multiByte && !someLineNotUtf8;
+    return AnyLine([&](const Line& line) {
+        const std::string_view text = Text(line);
+        return !ini_text::IsAscii(text) && line.utf8 != (everyLineUtf8 || LooksLikeUtf8Line(text));
+    });
 }
 
 template <typename Convert>
@@ -374,7 +390,7 @@ std::string IniDocument::Converted(Convert&& convert, bool byteOrderMark) const 
     std::string bytes(byteOrderMark ? kUtf8Bom : std::string_view());
     auto append = [&](const Line& line) {
         const std::string_view text = Text(line);
-        const auto converted = ini_text::IsAscii(text) ? std::nullopt : convert(text);
+        const auto converted = ini_text::IsAscii(text) ? std::nullopt : convert(line);
         bytes += converted ? std::string_view(*converted) : text;
         bytes += Eol(line);
     };
@@ -390,33 +406,43 @@ std::string IniDocument::Converted(Convert&& convert, bool byteOrderMark) const 
 }
 
 void IniDocument::ConvertToUtf8() {
-    // Every line that decodes as Shift-JIS becomes UTF-8; a line that does not is
-    // kept byte for byte rather than lost. The result is parsed again so that the
-    // document is exactly what a later read of the file will see.
+    // UTF-8 lines stay as they are; every Shift-JIS line that decodes becomes
+    // UTF-8; a line that does not is kept byte for byte rather than lost. The
+    // result is parsed again so that the document is exactly what a later read of
+    // the file will see.
     *this = Parse(Converted(
-        [](std::string_view text) -> std::optional<std::string> {
-            auto decoded = platform::ShiftJisToUtf8(text);
+        [this](const Line& line) -> std::optional<std::string> {
+            if (line.utf8) {
+                return std::nullopt;
+            }
+            auto decoded = platform::ShiftJisToUtf8(Text(line));
             return decoded.ok() ? std::optional<std::string>(std::move(decoded).value()) : std::nullopt;
         },
         true));
 }
 
 void IniDocument::SettleUnmarkedUtf8() {
-    // UTF-8 without the mark becomes Shift-JIS when every line fits and the result
-    // cannot be taken for UTF-8 again; otherwise it stays UTF-8 and gets the mark.
+    // UTF-8 without the mark becomes Shift-JIS when every line fits and no line of
+    // the result can be taken for UTF-8 again; otherwise it stays UTF-8 and gets
+    // the mark.
     bool fits = true;
     std::string shiftJis = Converted(
-        [&fits](std::string_view text) -> std::optional<std::string> {
-            auto encoded = platform::Utf8ToShiftJis(text);
+        [this, &fits](const Line& line) -> std::optional<std::string> {
+            auto encoded = platform::Utf8ToShiftJis(Text(line));
             fits = fits && encoded.ok();
             return encoded.ok() ? std::optional<std::string>(std::move(encoded).value()) : std::nullopt;
         },
         false);
-    if (fits && !LooksLikeUnmarkedUtf8(shiftJis)) {
-        *this = Parse(std::move(shiftJis));
-    } else {
-        m_byteOrderMark = true;
+    if (fits) {
+        IniDocument settled = Parse(std::move(shiftJis));
+        const bool readsAsUtf8 = settled.AnyLine(
+            [&settled](const Line& line) { return line.utf8 && !ini_text::IsAscii(settled.Text(line)); });
+        if (!readsAsUtf8) {
+            *this = std::move(settled);
+            return;
+        }
     }
+    m_byteOrderMark = true;
 }
 
 std::string IniDocument::Serialize() const {

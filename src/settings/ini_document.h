@@ -18,17 +18,29 @@
 //     repeated name and the first key of a repeated name are the ones that count.
 // Lines end at CR LF, LF or a lone CR. New lines are written with CR LF.
 //
-// Encoding: UTF-8 when the bytes start with the UTF-8 byte-order mark, or when they
-// have no mark but are valid UTF-8 with at least one multi-byte character (as
-// Notepad saves UTF-8; Japanese Shift-JIS text is almost never valid UTF-8);
-// Shift-JIS (code page 932) otherwise. In Shift-JIS, ']' is searched character by
+// Encoding: a file that starts with the UTF-8 byte-order mark is UTF-8. In a file
+// without the mark each line is read on its own: as UTF-8 when the whole file is
+// valid UTF-8 with multi-byte characters (as Notepad saves it), or when the line is
+// valid UTF-8 that holds a character of three or four bytes (all of Japanese does,
+// and Shift-JIS text hardly ever passes for it); as Shift-JIS (code page 932)
+// otherwise. One line pasted in from a file of the other encoding thus leaves
+// every other line readable. In a Shift-JIS line ']' is searched character by
 // character so that the second byte of a double-byte character is never taken
 // for it.
 //
-// Writing keeps one rule for every file without the mark: its text is Shift-JIS
-// where every character fits, else UTF-8 with the mark. A file saved as UTF-8
-// without the mark therefore turns into Shift-JIS (or gets the mark) at its first
-// edit, and Shift-JIS bytes that would read back as UTF-8 get the mark too.
+// Writing: a key set to the text that its value reads as (or, for bytes that do
+// not decode, to the text GetEditableString shows) keeps its line byte for byte.
+// Encoding the text again would not always give the same bytes: code page 932
+// has two codes for some characters (the NEC-selected IBM extensions and the IBM
+// extensions, NEC row 13 and JIS row 2), and a line read in the wrong encoding
+// would be written in the other one. Other texts follow one rule for every file
+// without the mark: Shift-JIS where every character fits, else the whole file as
+// UTF-8 with the mark, each line turned into UTF-8 from the encoding it reads in.
+// A file whose every line is UTF-8 therefore turns into Shift-JIS (or gets the
+// mark) at its first edit, and Shift-JIS bytes that would read back as UTF-8 get
+// the mark too; such a change of the whole file keeps each line's text, not its
+// bytes. A file that mixes the two keeps its lines as they are and gets its new
+// text in Shift-JIS, so that every line reads as it did before.
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +61,9 @@ public:
 
     static IniDocument Parse(std::string bytes);
 
+    // The encoding that new text is written in: UTF-8 for a file with the mark and
+    // for one whose every line is UTF-8, else Shift-JIS (even when some lines read
+    // as UTF-8).
     IniEncoding encoding() const { return m_encoding; }
     // True when the bytes begin with the UTF-8 byte-order mark.
     bool byteOrderMark() const { return m_byteOrderMark; }
@@ -71,11 +86,12 @@ public:
     // True when the key exists (whatever its value).
     bool HasKey(std::string_view section, std::string_view key) const;
 
-    // Stores `value` under section and key (all UTF-8): rewrites the first such key
-    // in place, or adds the key after the last key of the section, or adds the
-    // section at the end. The encoding follows the rule above. Fails without
-    // changing anything when a text is not valid UTF-8, holds a line break, or is a
-    // name that could not be read back as written.
+    // Stores `value` under section and key (all UTF-8): keeps the first such key as
+    // it is when `value` is the text it reads as, else rewrites it in place, or
+    // adds the key after the last key of the section, or adds the section at the
+    // end. The encoding follows the rule above. Fails without changing anything
+    // when a text is not valid UTF-8, holds a line break, or is a name that could
+    // not be read back as written.
     platform::Status Set(std::string_view section, std::string_view key, std::string_view value);
 
     // Checks the texts of a Set without changing anything.
@@ -98,6 +114,7 @@ private:
         LineKind kind = LineKind::Other;
         bool nameIsAscii = true;
         bool valueIsAscii = true;
+        bool utf8 = false;  // the line's text is UTF-8, else Shift-JIS
     };
 
     // A section: its header line (none for the lines before the first header) and
@@ -117,19 +134,24 @@ private:
     }
 
     void ClassifyLine(Line& line) const;
-    // Adds `text` and `eol` to the end of m_bytes as a new line (`text` must not
-    // lie in m_bytes, which may move).
-    Line AppendLine(const std::string& text, std::string_view eol);
+    // Adds `text` and `eol` to the end of m_bytes as a new line in the given
+    // encoding (`text` must not lie in m_bytes, which may move).
+    Line AppendLine(const std::string& text, std::string_view eol, bool utf8);
     bool NameMatches(const Line& line, std::string_view name, bool nameIsAscii) const;
-    std::optional<std::string> Decode(std::string_view raw) const;
-    std::string DecodeLeniently(std::string_view raw) const;
+    static std::optional<std::string> Decode(std::string_view raw, bool utf8);
+    static std::string DecodeLeniently(std::string_view raw, bool utf8);
     std::size_t FindSection(std::string_view name) const;  // 0 when absent ([0] has no header)
     const Line* FindKey(std::string_view section, std::string_view key) const;
     bool KeepsStoredBytes(std::string_view section, std::string_view key, std::string_view value) const;
     std::optional<std::string> Encode(std::string_view utf8) const;
-    bool ReadsAsUtf8() const;
-    // Each line through `convert` (nullopt keeps the line's bytes), parsed again
-    // with or without the mark.
+    // True when `visit` is true for some line, headers included, in file order.
+    template <typename Visit>
+    bool AnyLine(Visit&& visit) const;
+    // True when a parse of the document's bytes would read some line in the other
+    // encoding than the one the document holds it in (a Shift-JIS file only).
+    bool ReadsOtherwise() const;
+    // The document's bytes with each line that is not ASCII through `convert`
+    // (which takes the line; nullopt keeps its bytes), with or without the mark.
     template <typename Convert>
     std::string Converted(Convert&& convert, bool byteOrderMark) const;
     void ConvertToUtf8();

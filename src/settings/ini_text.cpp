@@ -104,6 +104,23 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
+bool IsWideUtf8(std::string_view text) {
+    bool wide = false;
+    for (std::size_t i = 0; i < text.size();) {
+        if (Byte(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8CharLength(text, i);
+        if (length == 0) {
+            return false;
+        }
+        wide = wide || length >= 3;
+        i += length;
+    }
+    return wide;
+}
+
 bool NamesEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) {
         return false;

@@ -19,6 +19,12 @@ bool IsAscii(std::string_view text);
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsUtf8(std::string_view text);
 
+// Strict UTF-8 that holds at least one character of three or four bytes, as all
+// of Japanese does. Two-byte characters alone are no sign: a pair of Shift-JIS
+// half-width katakana such as ﾃｽ (0xC3 0xBD) is also UTF-8 for ý, while Shift-JIS
+// text that passes for longer UTF-8 characters all through a line is rare.
+bool IsWideUtf8(std::string_view text);
+
 // The length (1 to 4) of the strict UTF-8 character that starts at `pos`
 // (pos < text.size()), or 0 when no valid character starts there.
 std::size_t Utf8CharLength(std::string_view text, std::size_t pos);

@@ -10,9 +10,12 @@
 // file atomically and reports failure; a failed write leaves the file as it was.
 //
 // The file is read as UTF-8 when it starts with a UTF-8 byte-order mark or is
-// valid UTF-8 with multi-byte characters (as Notepad saves it), as Shift-JIS
-// otherwise. It is written as Shift-JIS while every character fits, else the
-// whole file as UTF-8 with the mark. All texts passed in and out are UTF-8.
+// valid UTF-8 with multi-byte characters (as Notepad saves it); otherwise line by
+// line, each line that is UTF-8 with a character of three or four bytes as
+// UTF-8 and every other as Shift-JIS, so that one pasted-in line does not turn
+// the rest to garbage. It is written as Shift-JIS while every character fits,
+// else the whole file as UTF-8 with the mark; a value written back as it reads
+// keeps its bytes (see IniDocument). All texts passed in and out are UTF-8.
 
 #include <filesystem>
 #include <memory>

@@ -6,7 +6,8 @@
 //   - after a successful Set the key reads back as set, every other read is
 //     unchanged, and parsing the new bytes gives the same bytes again;
 //   - a refused Set changes nothing and is refused for its texts alone;
-//   - a value that does not decode, written back as shown, keeps its bytes;
+//   - a value written back as it reads (or, when it does not decode, as it is
+//     shown) keeps its bytes;
 //   - a document changes its encoding only from Shift-JIS to UTF-8 with the mark,
 //     or from UTF-8 without the mark to either of those.
 // The store's write and cache rules have a target of their own
@@ -53,8 +54,8 @@ void CheckEdit(std::string_view input, const IniDocument& doc, const Names& name
         Check(edited.Serialize() == input, "a refused Set changed the document");
         return;
     }
-    if (!doc.GetString(section, key) && doc.GetEditableString(section, key) == value) {
-        Check(edited.Serialize() == input, "a value written back as shown changed its bytes");
+    if (doc.GetEditableString(section, key) == value) {
+        Check(edited.Serialize() == input, "a value written back as it reads changed its bytes");
         return;
     }
     const std::string expected(ini_text::TrimBlanks(value));

@@ -1,13 +1,15 @@
 // The dialog's awkward cases: fields that follow each other right after opening,
 // choices that survive other choices, refused saves, any number of files, root
-// destinations and paths that do not decode. Each "Fault:" comment names the
-// wrong behaviour its test would catch.
+// destinations, paths that do not decode and paths whose bytes encoding them
+// again would not give back. Each "Fault:" comment names the wrong behaviour its
+// test would catch.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,61 @@ TEST_F(CourseDialogEdgeCase, PathsThatDoNotDecodeSurviveASaveByteForByte) {
     EXPECT_NE(saved.find("\r\n" + source + "\r\n"), std::string::npos);
     EXPECT_NE(saved.find("\r\n" + dest + "\r\n"), std::string::npos);
 }
+
+// Fault: opening a course and saving it without a change encoded its paths
+// again. 﨑 stored as an NEC-selected IBM extension (0xED 0x95) came back as its
+// IBM twin (0xFA 0xB1); in a UTF-8 file with one Shift-JIS line pasted in, every
+// path was shown as garbage and saved as the garbage it was shown as.
+struct UnchangedSave {
+    const char* file;
+    std::string source;
+    std::string dest;
+};
+
+// Test names and failure messages show the file's name.
+void PrintTo(const UnchangedSave& c, std::ostream* out) {
+    *out << c.file;
+}
+
+// Each file gets a fixture of its own: a fresh folder and store, which have never
+// seen another file's bytes.
+class CourseDialogUnchangedSave : public CourseDialogTest,
+                                  public ::testing::WithParamInterface<UnchangedSave> {};
+
+TEST_P(CourseDialogUnchangedSave, KeepsEveryLineOfTheFile) {
+    const UnchangedSave& c = GetParam();
+    const std::string original = ReadFileBytes(TestDataDir() / c.file);
+    ASSERT_FALSE(original.empty());
+    WriteFileBytes(SettingsFile(), original);
+    Open();
+    EXPECT_EQ(m_view.Text(id::kSourceList), c.source);
+    EXPECT_EQ(m_view.Text(id::kDestField), c.dest);
+    SaveWithYes();
+    ASSERT_EQ(m_view.endResult, ui::kIdOk);
+
+    // The save adds the keys that the file lacks (the reference times among
+    // them) and keeps every line that was there, byte for byte, in order.
+    const std::string saved = "\n" + ReadFileBytes(SettingsFile());
+    std::size_t at = 0;
+    for (std::size_t begin = 0; begin < original.size();) {
+        const std::size_t end = original.find("\r\n", begin);
+        ASSERT_NE(end, std::string::npos);
+        const std::string line = "\n" + original.substr(begin, end - begin) + "\r\n";
+        at = saved.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "changed or moved: " << line;
+        at += line.size() - 1;
+        begin = end + 2;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataFiles, CourseDialogUnchangedSave,
+    ::testing::Values(UnchangedSave{"nec_selected_sjis.INI", "C:\\Users\\山﨑\\∵メモ", "D:\\控え\\髙橋\\"},
+                      UnchangedSave{"stray_sjis_line.INI", "C:\\Users\\山﨑\\写真", "D:\\バックアップ\\"}),
+    [](const ::testing::TestParamInfo<UnchangedSave>& p) {
+        const std::string name = p.param.file;
+        return name.substr(0, name.find('.'));
+    });
 
 }  // namespace
 }  // namespace harukopier::testing

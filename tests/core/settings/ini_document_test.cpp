@@ -154,6 +154,71 @@ TEST(IniDocumentTest, UnmarkedUtf8BecomesShiftJisWhereEverythingFitsElseGetsTheM
     }
 }
 
+// Mended fault: one Shift-JIS line in a UTF-8 file without the mark (a comment
+// pasted in) made the whole file read as Shift-JIS, every Japanese name and
+// value as garbage.
+TEST(IniDocumentTest, AFileWithoutTheMarkIsReadLineByLine) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string_view section, key;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a UTF-8 value beside a Shift-JIS comment", Cat({"; ", kSjisHyou, "\r\n[S]\r\nk=C:\\写真\\\r\n"}),
+         "S", "k", "C:\\写真\\"},
+        {"a UTF-8 section name beside a Shift-JIS value", Cat({"[写真]\r\nk=1\r\nj=", kSjisA, "\r\n"}),
+         "写真", "k", "1"},
+        {"the Shift-JIS value beside it", Cat({"[写真]\r\nk=1\r\nj=", kSjisA, "\r\n"}), "写真", "j", "ア"},
+        {"a UTF-8 key name", Cat({"; ", kSjisSo, "\r\n[S]\r\n控え=D:\\\r\n"}), "S", "控え", "D:\\"},
+        // ゾ is 0x83 0x5D: in a Shift-JIS header the last ']' is still found as a character.
+        {"a Shift-JIS header beside UTF-8 lines", "; 写真\r\n[\x83\x5d]\r\nk=v\r\n", "ゾ", "k", "v"},
+        // ﾃｽ (0xC3 0xBD) is also UTF-8 for ý: a line of two-byte characters alone
+        // stays Shift-JIS unless every line of the file is UTF-8.
+        {"half-width katakana beside Shift-JIS kanji",
+         Cat({"; ", kSjisNou, "\r\n[S]\r\nk=D:\\\xC3\xBD\\\r\n"}), "S", "k", "D:\\ﾃｽ\\"},
+        {"a line that is neither stays unreadable", Cat({"; 写真\r\n[S]\r\nk=C:\\", kSjisSo, "\x83\r\n"}),
+         "S", "k", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = IniDocument::Parse(c.file);
+        EXPECT_EQ(doc.GetString(c.section, c.key), c.expected);
+        EXPECT_EQ(doc.Serialize(), c.file);
+    }
+}
+
+// Mended fault: saving a course without a change encoded its paths again, and
+// code page 932 does not always give back the bytes it read: 﨑 stored as 0xED
+// 0x95 (an NEC-selected IBM extension) was written as 0xFA 0xB1, and a UTF-8 line
+// read as Shift-JIS was rewritten as the garbage it read as.
+TEST(IniDocumentTest, AKeySetToTheTextItReadsAsKeepsItsBytes) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string text;  // what the value reads as
+    };
+    const Case cases[] = {
+        {"NEC-selected IBM extension 﨑", "[S]\r\nk=C:\\\x8e\x52\xed\x95\\\r\n", "C:\\山﨑\\"},
+        {"NEC-selected IBM extension 髙", "[S]\r\nk=\xee\xe0\x8b\xb4\r\n", "髙橋"},
+        {"NEC-selected IBM extension ￢", "[S]\r\nk=\xee\xf9\r\n", "￢"},
+        {"NEC row 13 ∵", "[S]\r\nk=\x87\x9a\r\n", "∵"},
+        {"a UTF-8 line in a file with a Shift-JIS line",
+         Cat({"; ", kSjisHyou, "\r\n[S]\r\nk=C:\\山﨑\\\r\n"}), "C:\\山﨑\\"},
+        {"blanks around the equals sign", "[S]\r\n  k = 1 \r\n", "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto doc = IniDocument::Parse(c.file);
+        EXPECT_EQ(doc.GetString("S", "k"), c.text);
+        ASSERT_TRUE(doc.Set("S", "k", c.text).ok());
+        EXPECT_EQ(doc.Serialize(), c.file) << "set to the text it reads as, the bytes stay";
+        ASSERT_TRUE(doc.Set("S", "k", "C:\\新\\").ok());
+        EXPECT_EQ(IniDocument::Parse(doc.Serialize()).GetString("S", "k"), "C:\\新\\")
+            << "any other text replaces them";
+    }
+}
+
 TEST(IniDocumentTest, IntegersAreTheSignedDecimalNumberAtTheStart) {
     struct Case {
         std::string_view stored;

@@ -120,6 +120,17 @@ std::vector<NastyFile> NastyFiles() {
          {{"KobexProf F", "page1_action", 1, "1"},
           {"KobexProf F", "page1_edi_moto", 0, std::nullopt}},  // cut-off character: not text
          {"KobexProf F", "page1_action", "0", "page1_action=1\r\n", "page1_action=0\r\n"}},
+        // A UTF-8 file without the mark with one Shift-JIS comment pasted in:
+        // every line reads in its own encoding.
+        {"stray_sjis_line.INI",
+         {{"Kobex_root", "flag", 1, "1"},
+          {"KobexProf A", "page1_edi_moto", 0, "C:\\Users\\山﨑\\写真"},
+          {"KobexProf A", "page1_edi_saki", 0, "D:\\バックアップ\\"},
+          {"KobexProf A", "page3_kaisu_com", 30, "30"},
+          {"KobexProf B", "page1_edi_moto", 0, "C:\\資料\\見積書.xlsx????C:\\資料\\請求書.docx"},
+          {"KobexProf B", "page1_edi_saki", 0, "E:\\控え\\"}},
+         {"KobexProf B", "page1_action", "0", "[KobexProf B]\r\npage1_action=1",
+          "[KobexProf B]\r\npage1_action=0"}},
         {"binary_garbage.INI",
          {{"KobexProf G", "page1_action", 1, "1"},
           {"KobexProf G", "page3_kaisu_com", 20, "20"},

@@ -224,6 +224,51 @@ TEST_F(ProfileStoreTest, AWriteToANotepadFileStoresShiftJisOrUtf8WithTheMark) {
     }
 }
 
+// A file that mixes UTF-8 lines with a Shift-JIS one keeps every line as it is
+// and gets new text in Shift-JIS where it fits; a character outside Shift-JIS
+// turns the whole file into UTF-8 with the mark, each line from the encoding it
+// reads in. Either way every value reads afterwards as it did before.
+TEST_F(ProfileStoreTest, AWriteToAFileOfMixedLinesKeepsEveryOtherValueReadable) {
+    const std::string comment = "; 旧い設定ファイルから貼り付けたメモ：控えは毎晩取る";
+    const std::string oldDest = "page1_edi_saki=E:\\控え\\";
+    struct Case {
+        const char* name;
+        std::string value;
+        bool shiftJis;
+    };
+    const Case cases[] = {
+        {"every character fits Shift-JIS", "E:\\新しい控え\\", true},
+        {"a character outside Shift-JIS", "E:\\zoé\\", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseDataFile("stray_sjis_line.INI");
+        const std::string original = ReadFileBytes(m_file);
+        const auto sjisComment = platform::Utf8ToShiftJis(comment);
+        ASSERT_TRUE(sjisComment.ok());
+        ASSERT_NE(original.find(sjisComment.value()), std::string::npos);
+        ProfileStore store(m_file);
+        ASSERT_EQ(store.GetString("KobexProf B", key::kDestination), "E:\\控え\\");
+        ASSERT_TRUE(store.SetString("KobexProf B", key::kDestination, c.value).ok());
+
+        const std::string newDest = "page1_edi_saki=" + c.value;
+        const auto sjisDest = platform::Utf8ToShiftJis(newDest);
+        const std::string expected =
+            c.shiftJis
+                ? ReplacedOnce(original, oldDest, sjisDest.ok() ? sjisDest.value() : "")
+                : std::string(kBom) +
+                      ReplacedOnce(ReplacedOnce(original, sjisComment.value(), comment), oldDest, newDest);
+        EXPECT_EQ(ReadFileBytes(m_file), expected);
+        ProfileStore fresh(m_file);
+        EXPECT_EQ(fresh.GetString("KobexProf B", key::kDestination), c.value);
+        EXPECT_EQ(fresh.GetString("KobexProf B", key::kSource),
+                  "C:\\資料\\見積書.xlsx????C:\\資料\\請求書.docx");
+        EXPECT_EQ(fresh.GetString(kCourseA, key::kSource), "C:\\Users\\山﨑\\写真");
+        EXPECT_EQ(fresh.GetString(kCourseA, key::kDestination), "D:\\バックアップ\\");
+        EXPECT_EQ(fresh.GetInt(kCourseA, key::kCountLimit, 0), 30);
+    }
+}
+
 // Shift-JIS bytes that also form valid UTF-8 (half-width katakana pairs such as
 // ﾃｽ, 0xC3 0xBD, which is UTF-8 for ý) would read back as other text: such a
 // file is written as UTF-8 with the mark instead.
