@@ -103,7 +103,9 @@ dist-check: dist
 	@version=$$(dpkg-parsechangelog -l packaging/debian/changelog -S Version) && \
 	  deb="build/linux/dist/harukopier_$${version}_$$(dpkg --print-architecture).deb" && \
 	  { [ -f "$$deb" ] || { echo "dist-check: no $$deb: the changelog's version $$version is not the program's"; exit 1; }; } && \
-	  lintian --fail-on error,warning "$$deb" 2> >(grep -v 'running with root privileges' >&2) && echo "lintian: $$deb is clean"
+	  lintian --fail-on error,warning "$$deb" 2> >(grep -v 'running with root privileges' >&2) && echo "lintian: $$deb is clean" && \
+	  if [ "$$(id -u)" -eq 0 ]; then packaging/debian/check-autostart "$$deb"; \
+	  else echo "dist-check: not root: the autostart entry's install is not checked"; fi
 	@if [ -f build/windows/Harukopier.exe ]; then \
 	  version=$$(sed -n 's/^project(Harukopier VERSION \([0-9]*\)\.\([0-9]*\)\.\([0-9]*\).*/\1.\2\3/p' CMakeLists.txt); \
 	  for f in build/windows/dist/Harukopier-$$version-{setup.exe,portable.zip}; do \

@@ -1,5 +1,5 @@
 # Installation and the Debian package (make dist): the program, its icon in the
-# usual sizes, the desktop entry, the manual page, the copyright file and the
+# usual sizes, the desktop entry (also as an autostart entry), the manual page, the copyright file and the
 # changelog (packaging/debian). The package depends on the Qt 6 widget
 # libraries and a Mincho-style Japanese font for the dialog's course letter.
 
@@ -25,6 +25,12 @@ foreach(size ${icon_sizes})
 endforeach()
 install(FILES "${PROJECT_SOURCE_DIR}/resources/harukopier.desktop"
   DESTINATION "${CMAKE_INSTALL_DATADIR}/applications" COMPONENT program)
+# Started at every login on desktops that follow the XDG autostart rules. A user
+# switches it off in the desktop's own startup settings, which write an entry of
+# the same name into ~/.config/autostart that no upgrade touches; the system's
+# entry is a conffile, so an administrator's edit of it survives upgrades too.
+install(FILES "${PROJECT_SOURCE_DIR}/resources/harukopier.desktop"
+  DESTINATION "/etc/xdg/autostart" COMPONENT program)
 
 # The manual page and the changelog go compressed as Debian wants them: gzip -9
 # without name and time stamp (-n), so that the same sources give the same bytes.
@@ -70,6 +76,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_STRIP_FILES ON)
 # md5sums and the other control files with the modes Debian's own tools give them.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${debian_dir}/conffiles")
 # The Qt libraries the program links are found by dpkg-shlibdeps; the platform
 # plugins (X11, Wayland) and the Mincho face for the course letter are not linked
 # and are named here.
