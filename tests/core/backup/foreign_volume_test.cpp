@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -317,6 +318,94 @@ TEST_F(PowerCutTest, ACutDuringTheCopyLeavesTheOlderCopyWhole) {
     EXPECT_TRUE(fs::exists(disk->BackingFolder() / kNewCopy));
     EXPECT_FALSE(fs::exists(disk->BackingFolder() / "KobexA20240305080000"));
     ExpectEveryFinishedCopyWhole(disk->BackingFolder());
+}
+
+// ---- a power cut on a real disk ----
+
+// The same on the Linux disk itself, where no layer stands between the run and
+// the disk: an ext4 volume whose journal commits on its own only every ten
+// minutes, so that only what the run flushes reaches its image. Right after
+// the run the image's bytes are copied, as a cut would leave the disk, and the
+// copy is mounted (its journal replayed).
+class Ext4PowerCutTest : public PowerCutTest {
+protected:
+    void MakeLargerSource() {
+        MakeSource();
+        WriteFileBytes(dir / "src/large.bin", LargeBytes());
+    }
+    // Several megabytes, each block of them different: a file the kernel put
+    // on the disk in part is told from a whole one.
+    static std::string LargeBytes() {
+        std::string bytes(3 * harukopier::testing::kMiB + 123, '\0');
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>((i * 7 + i / 4096) % 251);
+        }
+        return bytes;
+    }
+    // The disk as a cut now would leave it, mounted in `name`. Fails the test
+    // when the look came too late: by then the kernel may have written on its
+    // own what the run did not flush.
+    harukopier::testing::Made<ScratchVolume> CutNow(const ScratchVolume& disk, const std::string& name,
+                                                    std::chrono::steady_clock::time_point runStarted) {
+        auto cut = disk.CopyAsAfterAPowerCut(dir / name);
+        const auto took = std::chrono::steady_clock::now() - runStarted;
+        EXPECT_LT(took, harukopier::testing::UnflushedDataStaysFor())
+            << "the run and the copy of the image took too long to show what the run flushed";
+        return cut;
+    }
+    // The copy folders on the cut disk (its own lost+found left out).
+    static std::vector<std::string> CopiesOn(const fs::path& root) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root)) {
+            if (entry.path().filename() != "lost+found") {
+                names.push_back(Utf8(entry.path().filename()));
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    void ExpectLargeFileWhole(const fs::path& copy) const {
+        const std::string large = ReadFileBytes(copy / "large.bin");
+        EXPECT_EQ(large.size(), LargeBytes().size()) << copy;
+        EXPECT_TRUE(large == LargeBytes()) << copy << ": large.bin differs";
+    }
+};
+
+// A first copy (every file new), then a second one that shares all but one
+// new file with the first: each is on the disk under its final name, whole,
+// the moment its run ends.
+TEST_F(Ext4PowerCutTest, EachFinishedCopyIsOnTheDiskWhenItsRunEnds) {
+    auto disk = ScratchVolume::Make(VolumeKind::Ext4, dir / "disk");
+    HARUKOPIER_ASSERT_VOLUME(disk);
+    MakeLargerSource();
+    UseDestination(disk->MountPoint());
+
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run().result, RunResult::Completed) << LogText();
+    {
+        auto cut = CutNow(*disk, "cut1", started);
+        HARUKOPIER_ASSERT_VOLUME(cut);
+        EXPECT_THAT(CopiesOn(cut->MountPoint()), ElementsAre(kNewCopy));
+        ExpectEveryFinishedCopyWhole(cut->MountPoint());
+        ExpectLargeFileWhole(cut->MountPoint() / kNewCopy);
+    }
+
+    constexpr const char* kSecondCopy = "KobexA20240305080000";
+    WriteFileBytes(dir / "src/sub/new.txt", "new in the second copy");
+    context.now = Tick(8, 0, 0);
+    SetForceFlag(0);
+    started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run().result, RunResult::Completed) << LogText();
+    // The second copy shares what did not change: only its new file and its
+    // folders are its own to flush.
+    ASSERT_EQ(fs::hard_link_count(destination / kSecondCopy / "large.bin"), 2U);
+    auto cut = CutNow(*disk, "cut2", started);
+    HARUKOPIER_ASSERT_VOLUME(cut);
+    EXPECT_THAT(CopiesOn(cut->MountPoint()), ElementsAre(kNewCopy, kSecondCopy));
+    ExpectEveryFinishedCopyWhole(cut->MountPoint());
+    ExpectLargeFileWhole(cut->MountPoint() / kNewCopy);
+    ExpectLargeFileWhole(cut->MountPoint() / kSecondCopy);
+    EXPECT_EQ(ReadFileBytes(cut->MountPoint() / kSecondCopy / "sub/new.txt"), "new in the second copy");
 }
 
 }  // namespace
