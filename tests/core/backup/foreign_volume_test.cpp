@@ -342,23 +342,32 @@ protected:
         }
         return bytes;
     }
-    // The disk as a cut now would leave it, mounted in `name`. Fails the test
-    // when the look came too late: by then the kernel may have written on its
-    // own what the run did not flush.
+    // The disk as a cut now would leave it, mounted in `name`. The look tells
+    // nothing when the disk got more than the run flushed: when it came too
+    // late (the kernel may have written on its own by then), or when a file
+    // written unflushed just before the cut is on it all the same (another
+    // program's sync reached the volume meanwhile).
     harukopier::testing::Made<ScratchVolume> CutNow(const ScratchVolume& disk, const std::string& name,
                                                     std::chrono::steady_clock::time_point runStarted) {
+        const std::string witness = "unflushed-" + name;
+        WriteFileBytes(disk.MountPoint() / witness, "never flushed");
         auto cut = disk.CopyAsAfterAPowerCut(dir / name);
         const auto took = std::chrono::steady_clock::now() - runStarted;
         EXPECT_LT(took, harukopier::testing::UnflushedDataStaysFor())
             << "the run and the copy of the image took too long to show what the run flushed";
+        if (cut) {
+            EXPECT_FALSE(fs::exists(cut->MountPoint() / witness))
+                << "the cut disk holds a file nobody flushed: it cannot tell what the run flushed";
+        }
         return cut;
     }
-    // The copy folders on the cut disk (its own lost+found left out).
+    // The course's folders on the cut disk, finished or not.
     static std::vector<std::string> CopiesOn(const fs::path& root) {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(root)) {
-            if (entry.path().filename() != "lost+found") {
-                names.push_back(Utf8(entry.path().filename()));
+            std::string name = Utf8(entry.path().filename());
+            if (name.starts_with("KobexA")) {
+                names.push_back(std::move(name));
             }
         }
         std::sort(names.begin(), names.end());
