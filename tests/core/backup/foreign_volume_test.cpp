@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -251,6 +252,17 @@ TEST_F(BackupTest, ASourcePulledDuringTheCopyLeavesTheGoodCopyAlone) {
 // byte a file was not flushed with.
 class PowerCutTest : public DestinationVolumeTest {
 protected:
+    // Says how a file differs without printing its bytes.
+    static void ExpectSameBytes(const std::string& got, const std::string& want, const std::string& what) {
+        if (got.size() != want.size()) {
+            ADD_FAILURE() << what << " holds " << got.size() << " bytes, not " << want.size();
+        } else if (got != want) {
+            const auto at = std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
+            const auto zeros = std::count(got.begin(), got.end(), '\0');
+            ADD_FAILURE() << what << " differs from byte " << at << " on (" << zeros << " zero bytes of "
+                          << got.size() << ")";
+        }
+    }
     void MakeSource() {
         fs::create_directories(dir / "src/sub");
         for (int i = 0; i < 10; ++i) {
@@ -268,9 +280,9 @@ protected:
             }
             EXPECT_EQ(ReadFileBytes(entry.path() / "top.txt"), "top") << name;
             for (int i = 0; i < 10; ++i) {
-                EXPECT_EQ(ReadFileBytes(entry.path() / "sub" / ("f" + std::to_string(i))),
-                          std::string(4096, static_cast<char>('a' + i)))
-                    << name << " f" << i;
+                const std::string file = "sub/f" + std::to_string(i);
+                ExpectSameBytes(ReadFileBytes(entry.path() / file), std::string(4096, static_cast<char>('a' + i)),
+                                name + "/" + file);
             }
         }
     }
@@ -336,7 +348,7 @@ protected:
     // Several megabytes, each block of them different: a file the kernel put
     // on the disk in part is told from a whole one.
     static std::string LargeBytes() {
-        std::string bytes(3 * harukopier::testing::kMiB + 123, '\0');
+        std::string bytes(8 * harukopier::testing::kMiB + 123, '\0');
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             bytes[i] = static_cast<char>((i * 7 + i / 4096) % 251);
         }
@@ -373,10 +385,8 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    void ExpectLargeFileWhole(const fs::path& copy) const {
-        const std::string large = ReadFileBytes(copy / "large.bin");
-        EXPECT_EQ(large.size(), LargeBytes().size()) << copy;
-        EXPECT_TRUE(large == LargeBytes()) << copy << ": large.bin differs";
+    static void ExpectLargeFileWhole(const fs::path& copy) {
+        ExpectSameBytes(ReadFileBytes(copy / "large.bin"), LargeBytes(), Utf8(copy / "large.bin"));
     }
 };
 
