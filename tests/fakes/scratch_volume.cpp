@@ -115,8 +115,8 @@ platform::Status CopyImage(const fs::path& from, const fs::path& to) {
         const auto size = static_cast<std::size_t>(got);
         if (std::memcmp(block.data(), zeros.data(), size) != 0) {
             for (std::size_t done = 0; done < size;) {
-                const ssize_t put = ::pwrite(out.get(), block.data() + done, size - done,
-                                             offset + static_cast<off_t>(done));
+                const ssize_t put =
+                    ::pwrite(out.get(), block.data() + done, size - done, offset + static_cast<off_t>(done));
                 if (put <= 0) {
                     return platform::LastOsError("write", to.string());
                 }
@@ -253,7 +253,8 @@ std::optional<VolumeUnavailable> ScratchVolume::Format(std::uint64_t sizeBytes) 
         case VolumeKind::Ext4:
             // Inode tables and journal written now: no kernel thread writes
             // them to the device later, while a test copies its image.
-            argv = {FindProgram("mkfs.ext4"), "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0", image};
+            argv = {
+                FindProgram("mkfs.ext4"), "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0", image};
             break;
         case VolumeKind::Tmpfs:
             break;
@@ -279,7 +280,7 @@ std::optional<VolumeUnavailable> ScratchVolume::Mount(std::uint64_t sizeBytes) {
         return std::nullopt;
     }
 
-    auto loop = LoopDevice::Attach(m_image);
+    auto loop = LoopDevice::Attach(m_image, m_kind == VolumeKind::Ext4);
     if (!loop) {
         return OsFailure(loop.error());
     }

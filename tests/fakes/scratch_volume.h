@@ -37,7 +37,9 @@ enum class VolumeKind {
     Xfs,  // at least 300 MiB
     // The Linux disk, mounted with commit=600: its journal commits on its own
     // only every ten minutes, so what a program does not flush stays out of the
-    // image (see CopyAsAfterAPowerCut).
+    // image (see CopyAsAfterAPowerCut). Its loop device writes past the page
+    // cache, taking a disk's time: data whose write was only started is often
+    // still on its way when the program goes on.
     Ext4,
     Tmpfs,
 };

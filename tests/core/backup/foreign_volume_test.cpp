@@ -281,8 +281,8 @@ protected:
             EXPECT_EQ(ReadFileBytes(entry.path() / "top.txt"), "top") << name;
             for (int i = 0; i < 10; ++i) {
                 const std::string file = "sub/f" + std::to_string(i);
-                ExpectSameBytes(ReadFileBytes(entry.path() / file), std::string(4096, static_cast<char>('a' + i)),
-                                name + "/" + file);
+                ExpectSameBytes(ReadFileBytes(entry.path() / file),
+                                std::string(4096, static_cast<char>('a' + i)), name + "/" + file);
             }
         }
     }
