@@ -149,7 +149,7 @@ TEST_F(DestinationVolumeTest, ADiskFilledDuringTheCopyKeepsTheGoodCopy) {
     fs::create_directories(destination / kGoodCopy);
     WriteFileBytes(destination / kGoodCopy / "a.txt", "good");
     for (int i = 0; i < 8; ++i) {
-        WriteFileBytes(dir / "src" / ("f" + std::to_string(i)), std::string(256 * 1024, 'x'));
+        WriteFileBytes(dir / "src" / ("f" + std::to_string(i)), std::string(std::size_t{256} * 1024, 'x'));
     }
     SetCountLimit("KobexProf A", 1);
     FakeEventPump pump;
@@ -160,7 +160,7 @@ TEST_F(DestinationVolumeTest, ADiskFilledDuringTheCopyKeepsTheGoodCopy) {
             filled = true;
             // As much as the disk takes.
             std::ofstream filler(destination / "someone-else.bin", std::ios::binary);
-            const std::string chunk(64 * 1024, 'z');
+            const std::string chunk(std::size_t{64} * 1024, 'z');
             while (filler.write(chunk.data(), static_cast<std::streamsize>(chunk.size())) && filler.flush()) {
             }
         }
@@ -180,8 +180,9 @@ TEST_F(DestinationVolumeTest, ALeftoverOfAKilledRunDoesNotMakeTheNextOneTooBig) 
     HARUKOPIER_ASSERT_VOLUME(disk);
     UseDestination(disk->MountPoint());
     fs::create_directories(destination / "KobexA20240101000000.partial");
-    WriteFileBytes(destination / "KobexA20240101000000.partial/half.bin", std::string(6 * 1024 * 1024, 'h'));
-    WriteFileBytes(dir / "src/big.bin", std::string(3 * 1024 * 1024, 'b'));
+    WriteFileBytes(destination / "KobexA20240101000000.partial/half.bin",
+                   std::string(std::size_t{6} * 1024 * 1024, 'h'));
+    WriteFileBytes(dir / "src/big.bin", std::string(std::size_t{3} * 1024 * 1024, 'b'));
     const RunReport report = Run();
     ASSERT_EQ(report.result, RunResult::Completed) << LogText();
     EXPECT_THAT(Copies(), ElementsAre(kNewCopy));
@@ -282,7 +283,7 @@ protected:
             for (int i = 0; i < 10; ++i) {
                 const std::string file = "sub/f" + std::to_string(i);
                 ExpectSameBytes(ReadFileBytes(entry.path() / file),
-                                std::string(4096, static_cast<char>('a' + i)), name + "/" + file);
+                                std::string(4096, static_cast<char>('a' + i)), Utf8(entry.path() / file));
             }
         }
     }
