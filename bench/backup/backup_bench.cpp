@@ -8,9 +8,17 @@
 //   backup_bench run <config>                   one RunBackup of course A at the current time; prints
 //                                               result, files copied, failures, ns spent in RunBackup,
 //                                               peak resident memory (KiB), ms spent flushing the copy
+//   backup_bench syncfs <folder>                ns that syncfs(2) of the folder's volume takes (the way
+//                                               a copy was put on the disk before it flushed its own files)
+//   backup_bench flush-tree <folder>            ns that FlushTree of the folder takes (the copy's own
+//                                               files and folders, without write-back started early)
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include "platform/posix/unique_fd.h"
 #endif
 
 #include <chrono>
@@ -24,6 +32,7 @@
 #include <vector>
 
 #include "backup/backup_run.h"
+#include "platform/open_folder.h"
 #include "platform/path_text.h"
 #include "settings/course.h"
 #include "settings/keys.h"
@@ -125,6 +134,54 @@ int Run(const fs::path& config) {
                                                                                                           : 1;
 }
 
+// Prints the nanoseconds `flush` took, or why it failed.
+template <class Flush>
+int TimeFlush(Flush flush) {
+    const auto started = std::chrono::steady_clock::now();
+    const std::string failure = flush();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started)
+            .count();
+    if (!failure.empty()) {
+        (void)std::fprintf(stderr, "%s\n", failure.c_str());
+        return 1;
+    }
+    std::printf("%lld\n", static_cast<long long>(elapsed));
+    return 0;
+}
+
+int SyncVolume(const std::string& folder) {
+#ifdef __linux__
+    const platform::posix::UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid()) {
+        return TimeFlush([&] { return platform::LastOsError("open", folder).Describe(); });
+    }
+    return TimeFlush([&]() -> std::string {
+        if (::syncfs(fd.get()) != 0) {
+            return platform::LastOsError("syncfs", folder).Describe();
+        }
+        return {};
+    });
+#else
+    (void)std::fprintf(stderr, "syncfs: Linux only (%s)\n", folder.c_str());
+    return 2;
+#endif
+}
+
+int FlushTree(const std::string& folder) {
+    auto opened = platform::OpenFolder::Open(folder);
+    if (!opened) {
+        (void)std::fprintf(stderr, "%s\n", opened.error().Describe().c_str());
+        return 1;
+    }
+    return TimeFlush([&]() -> std::string {
+        if (auto flushed = platform::FlushTree(opened.value()); !flushed) {
+            return flushed.error().Describe();
+        }
+        return {};
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,9 +195,15 @@ int main(int argc, char** argv) {
     if (args.size() == 2 && args[0] == "run") {
         return Run(args[1]);
     }
+    if (args.size() == 2 && args[0] == "syncfs") {
+        return SyncVolume(args[1]);
+    }
+    if (args.size() == 2 && args[0] == "flush-tree") {
+        return FlushTree(args[1]);
+    }
     (void)std::fprintf(
         stderr,
         "usage: backup_bench make-tree <folder> | prepare <config> <source> <destination> <flag> | "
-        "run <config>\n");
+        "run <config> | syncfs <folder> | flush-tree <folder>\n");
     return 2;
 }

@@ -7,6 +7,12 @@
 # cache, for any of them. Best of 3 rounds, the peers taking turns. Then a
 # forced second run with nothing changed (files linked to the first copy)
 # against cp -al and rsync -a --link-dest, with du over both copies.
+# Last, the flush that puts a finished copy on the disk: ours (write-back
+# started as each file is written, then each file and folder of the copy
+# fsynced) against syncfs of the destination's volume after an identical copy
+# (cp -a), each on an idle disk and with about 2 GB of another program's
+# unwritten data on the same volume. A missed flush goal makes the script exit 1.
+# FLUSH_ONLY=1 runs only that last part.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${HARUKOPIER_BUILD_DIR:-build/linux}
@@ -30,6 +36,7 @@ fi
 
 now() { date +%s%N; }
 best() { sort -n | head -1; }
+ms() { for v in "$@"; do awk -v v="$v" 'BEGIN { printf " %.0f", v / 1e6 }'; done; echo; }
 
 # Runs a command with a fresh, empty target and prints its wall time in ns; the
 # command's own output is left in $data/last-output.
@@ -44,6 +51,7 @@ timed() {
   echo $((end - start))
 }
 
+if [ "${FLUSH_ONLY:-0}" != 1 ]; then
 ours=(); cps=(); cpsyncs=(); rsyncs=(); copyInside=(); unchangedInside=(); flushes=()
 for round in $(seq "$rounds"); do
   rm -rf "$data/config"
@@ -121,7 +129,6 @@ ui=$(printf '%s\n' "${unchangedInside[@]}" | best)
 # Peers are timed from outside (process start included, alike for all three);
 # the unchanged run is compared with the copy run as both are timed inside
 # RunBackup, so process start-up does not swamp the short run.
-ms() { for v in "$@"; do awk -v v="$v" 'BEGIN { printf " %.0f", v / 1e6 }'; done; echo; }
 echo "runs (ms): ours$(ms "${ours[@]}") | cp$(ms "${cps[@]}") | cp+sync$(ms "${cpsyncs[@]}") | rsync$(ms "${rsyncs[@]}") | unchanged$(ms "${unchangedInside[@]}") | flush inside ours$(ms "${flushes[@]}")"
 echo "linked runs (ms): ours$(ms "${links[@]}") | flush inside ours$(ms "${linkFlushes[@]}") | cp -al$(ms "${cpls[@]}") | rsync --link-dest$(ms "${rsyncls[@]}")"
 awk -v o="$o" -v c="$c" -v cs="$cs" -v fl="$fl" -v r="$r" -v oi="$oi" -v ui="$ui" 'BEGIN {
@@ -143,3 +150,106 @@ awk -v l="$l" -v lf="$lf" -v cl="$cl" -v rl="$rl" -v ad="$ad" 'BEGIN {
   printf "linked/rsync   %6.3f  (goal <  1.00) %s\n", l / rl, (l / rl < 1.0 ? "met" : "MISSED")
   printf "second copy adds %.2f%% of the first copy (goal < 2%%) %s\n", ad * 100, (ad < 0.02 ? "met" : "MISSED")
 }'
+fi
+
+# ---- the flush of a finished copy ----
+
+# Another program's unwritten data: about 2 GB, written with plain writes (no
+# fsync) just before the copy, on the destination's volume. Less when the
+# kernel would start writing it back at once: above the background threshold
+# (dirty_background_bytes, or dirty_background_ratio of the memory available)
+# the flusher writes every dirty file, ours among them, and nothing would stay
+# waiting. The copy's own data counts against the threshold too.
+meminfo() { awk -v k="$1:" '$1 == k { printf "%.0f\n", $2 * 1024 }' /proc/meminfo; }
+# A fifth of the bench tree, of the same make (2 000 files of 4 KiB in 20
+# folders and 4 files of 16 MiB), so that the part takes a few minutes.
+flushTree="$data/flush-tree"
+if [ ! -f "$data/flush-tree.done" ]; then
+  rm -rf "$flushTree"; mkdir -p "$flushTree/large"
+  for i in $(seq 0 19); do cp -a "$tree/folder$i" "$flushTree/"; done
+  for i in 0 1 2 3; do cp -a "$tree/large/large$i.bin" "$flushTree/large/"; done
+  touch "$data/flush-tree.done"
+fi
+sync
+treeBytes=$(du -sb "$flushTree" | awk '{print $1}')
+background=$(cat /proc/sys/vm/dirty_background_bytes)
+if [ "$background" -eq 0 ]; then
+  background=$(( $(meminfo MemAvailable) / 100 * $(cat /proc/sys/vm/dirty_background_ratio) ))
+fi
+dirtyBytes=2000000000
+room=$(( (background - treeBytes - $(meminfo Dirty)) / 10 * 9 ))
+if [ "$room" -lt "$dirtyBytes" ]; then
+  echo "the kernel starts write-back at $((background >> 20)) MiB of dirty data: $((room >> 20)) MiB of unrelated data instead of 2 GB"
+  dirtyBytes=$room
+fi
+mib() { awk -v v="$1" 'BEGIN { printf "%.0f", v / 1048576 }'; }
+dirtyFile="$data/someone-else.bin"
+# Leaves $dirtyBytes of unwritten data in $dirtyFile.
+makeDirty() { dd if=/dev/zero of="$dirtyFile" bs=1M count=$((dirtyBytes >> 20)) status=none; }
+dropDirty() { rm -f "$dirtyFile"; sync; }
+trap 'rm -f "$dirtyFile"' EXIT
+
+# One measurement of each flush, ns; with "dirty", beside the unrelated data.
+# Ours is the run's own flush (its log line); syncfs is timed by the bench
+# program right after cp -a of the same tree, as the run used to flush.
+oursFlush=(); syncfsFlush=(); treeFlush=(); oursIdle=(); oursDirty=(); syncfsIdle=(); syncfsDirty=()
+dirtyLeft=()
+flushRound() {
+  local how=$1 result
+  rm -rf "$data/config" "$data/out-flush"; mkdir -p "$data/out-flush"
+  "$bench" prepare "$data/config" "$flushTree" "$data/out-flush/" 1
+  sync
+  if [ "$how" = dirty ]; then makeDirty; fi
+  result=$("$bench" run "$data/config" | tail -1)
+  if [ "$how" = dirty ]; then dirtyLeft+=("$(meminfo Dirty)"); fi
+  [ "${result%% *}" = completed ] || { echo "the flush run did not complete: $result"; exit 1; }
+  oursFlush+=("$(echo "$result" | awk '{print $6 * 1000000}')")
+  dropDirty
+  rm -rf "$data/out-flush"; mkdir -p "$data/out-flush"
+  sync
+  if [ "$how" = dirty ]; then makeDirty; fi
+  cp -a "$flushTree" "$data/out-flush/copy"
+  syncfsFlush+=("$("$bench" syncfs "$data/out-flush")")
+  dropDirty
+  if [ "$how" = idle ]; then
+    # FlushTree alone on a copy whose write-back nobody started: what starting it early saves.
+    rm -rf "$data/out-flush"; mkdir -p "$data/out-flush"
+    sync
+    cp -a "$flushTree" "$data/out-flush/copy"
+    treeFlush+=("$("$bench" flush-tree "$data/out-flush/copy")")
+  fi
+  rm -rf "$data/out-flush"
+}
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
+flushRounds=${FLUSH_ROUNDS:-3}
+echo "flush: $(mib "$treeBytes") MiB copy, $(mib "$dirtyBytes") MiB of unrelated dirty data, $flushRounds rounds"
+for round in $(seq "$flushRounds"); do
+  oursFlush=(); syncfsFlush=()
+  flushRound idle
+  oursIdle+=("${oursFlush[0]}"); syncfsIdle+=("${syncfsFlush[0]}")
+  oursFlush=(); syncfsFlush=()
+  flushRound dirty
+  oursDirty+=("${oursFlush[0]}"); syncfsDirty+=("${syncfsFlush[0]}")
+done
+echo "flush (ms): ours idle$(ms "${oursIdle[@]}") | ours dirty$(ms "${oursDirty[@]}") | syncfs idle$(ms "${syncfsIdle[@]}") | syncfs dirty$(ms "${syncfsDirty[@]}") | FlushTree alone idle$(ms "${treeFlush[@]}")"
+echo "unrelated data still unwritten after our flush (MiB):$(for v in "${dirtyLeft[@]}"; do printf ' %s' "$(mib "$v")"; done)"
+oi=$(printf '%s\n' "${oursIdle[@]}" | median)
+od=$(printf '%s\n' "${oursDirty[@]}" | median)
+si=$(printf '%s\n' "${syncfsIdle[@]}" | median)
+sd=$(printf '%s\n' "${syncfsDirty[@]}" | median)
+ti=$(printf '%s\n' "${treeFlush[@]}" | median)
+flushStatus=0
+awk -v oi="$oi" -v od="$od" -v si="$si" -v sd="$sd" -v ti="$ti" 'BEGIN {
+  printf "flush, medians  ours (our files, write-back started early)   syncfs (the whole volume)\n"
+  printf "  idle disk     %8.1f ms                                  %8.1f ms\n", oi / 1e6, si / 1e6
+  printf "  dirty disk    %8.1f ms                                  %8.1f ms\n", od / 1e6, sd / 1e6
+  printf "  FlushTree without write-back started early, idle: %.1f ms\n", ti / 1e6
+  # The run gives its flush in whole milliseconds.
+  if (oi < 1e6) oi = 1e6
+  dirtyMet = od <= 1.2 * oi; idleMet = oi <= 1.5 * si
+  printf "ours dirty/idle   %6.3f  (goal <= 1.20) %s\n", od / oi, (dirtyMet ? "met" : "MISSED: the flush waits for unrelated data")
+  printf "ours/syncfs idle  %6.3f  (goal <= 1.50) %s\n", oi / si, (idleMet ? "met" : "MISSED: our flush of an idle disk is slower than 1.5x syncfs")
+  printf "syncfs dirty/idle %6.3f  (what the whole-volume flush cost)\n", sd / si
+  exit !(dirtyMet && idleMet)
+}' || flushStatus=1
+exit $flushStatus

@@ -4,9 +4,12 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -41,6 +44,8 @@ std::vector<Tool> ToolsFor(VolumeKind kind) {
             return {{"mkfs.btrfs", "btrfs-progs"}};
         case VolumeKind::Xfs:
             return {{"mkfs.xfs", "xfsprogs"}};
+        case VolumeKind::Ext4:
+            return {{"mkfs.ext4", "e2fsprogs"}};
         case VolumeKind::Tmpfs:
             return {};
     }
@@ -81,6 +86,51 @@ VolumeUnavailable ProgramFailed(const std::vector<std::string>& argv, const Prog
     return {Lack::Fault, command + " failed (" + std::to_string(run.exitCode) + "): " + run.output};
 }
 
+constexpr int kExt4CommitSeconds = 600;
+constexpr const char* kExt4Options = "commit=600";
+
+// Copies an image's bytes as the file holds them now, leaving out its zero
+// blocks (the copy is sparse, as the image is).
+platform::Status CopyImage(const fs::path& from, const fs::path& to) {
+    using platform::posix::UniqueFd;
+    const UniqueFd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.valid()) {
+        return platform::LastOsError("open", from.string());
+    }
+    const UniqueFd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!out.valid()) {
+        return platform::LastOsError("create", to.string());
+    }
+    std::vector<char> block(std::size_t{1} << 20);
+    const std::vector<char> zeros(block.size(), '\0');
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t got = ::pread(in.get(), block.data(), block.size(), offset);
+        if (got < 0) {
+            return platform::LastOsError("read", from.string());
+        }
+        if (got == 0) {
+            break;
+        }
+        const auto size = static_cast<std::size_t>(got);
+        if (std::memcmp(block.data(), zeros.data(), size) != 0) {
+            for (std::size_t done = 0; done < size;) {
+                const ssize_t put =
+                    ::pwrite(out.get(), block.data() + done, size - done, offset + static_cast<off_t>(done));
+                if (put <= 0) {
+                    return platform::LastOsError("write", to.string());
+                }
+                done += static_cast<std::size_t>(put);
+            }
+        }
+        offset += got;
+    }
+    if (::ftruncate(out.get(), offset) != 0) {
+        return platform::LastOsError("truncate", to.string());
+    }
+    return platform::Status::Ok();
+}
+
 VolumeUnavailable OsFailure(const platform::OsError& error) {
     // No permission or no such device means this machine (or container) cannot
     // have the volume; anything else is a fault.
@@ -105,10 +155,22 @@ std::string_view VolumeKindName(VolumeKind kind) {
             return "btrfs";
         case VolumeKind::Xfs:
             return "XFS";
+        case VolumeKind::Ext4:
+            return "ext4";
         case VolumeKind::Tmpfs:
             return "tmpfs";
     }
     return "?";
+}
+
+std::chrono::milliseconds UnflushedDataStaysFor() {
+    const std::chrono::milliseconds commit = std::chrono::seconds(kExt4CommitSeconds);
+    std::ifstream in("/proc/sys/vm/dirty_expire_centisecs");
+    long long centiseconds = 0;
+    if (!(in >> centiseconds) || centiseconds <= 0) {
+        return std::chrono::seconds(30);  // the kernel's default
+    }
+    return std::min(commit, std::chrono::milliseconds(centiseconds * 10));
 }
 
 Made<ScratchVolume> ScratchVolume::Make(VolumeKind kind, const fs::path& folder, std::uint64_t sizeBytes) {
@@ -129,6 +191,28 @@ Made<ScratchVolume> ScratchVolume::Make(VolumeKind kind, const fs::path& folder,
         return *why;
     }
     return volume;
+}
+
+Made<ScratchVolume> ScratchVolume::CopyAsAfterAPowerCut(const fs::path& folder) const {
+    if (m_image.empty() || !m_loop) {
+        return VolumeUnavailable{Lack::Fault, std::string(VolumeKindName(m_kind)) + " has no image to copy"};
+    }
+    auto prepared = PrepareVolumeFolder(folder, UsesFuse(m_kind));
+    if (auto* why = std::get_if<VolumeUnavailable>(&prepared)) {
+        return std::move(*why);
+    }
+    auto copy = std::make_unique<ScratchVolume>(Key{}, m_kind, fs::canonical(folder),
+                                                std::move(std::get<OwnerLock>(prepared)));
+    copy->m_image = copy->m_folder / kImageFileName;
+    if (auto copied = CopyImage(m_image, copy->m_image); !copied) {
+        return VolumeUnavailable{Lack::Fault, copied.error().Describe()};
+    }
+    std::error_code ec;
+    const auto size = fs::file_size(copy->m_image, ec);
+    if (auto why = copy->Mount(ec ? 0 : size)) {
+        return *why;
+    }
+    return copy;
 }
 
 ScratchVolume::ScratchVolume(Key, VolumeKind kind, fs::path folder, OwnerLock lock)
@@ -166,6 +250,12 @@ std::optional<VolumeUnavailable> ScratchVolume::Format(std::uint64_t sizeBytes) 
         case VolumeKind::Xfs:
             argv = {FindProgram("mkfs.xfs"), "-q", "-f", image};
             break;
+        case VolumeKind::Ext4:
+            // Inode tables and journal written now: no kernel thread writes
+            // them to the device later, while a test copies its image.
+            argv = {
+                FindProgram("mkfs.ext4"), "-q", "-F", "-E", "lazy_itable_init=0,lazy_journal_init=0", image};
+            break;
         case VolumeKind::Tmpfs:
             break;
     }
@@ -190,7 +280,7 @@ std::optional<VolumeUnavailable> ScratchVolume::Mount(std::uint64_t sizeBytes) {
         return std::nullopt;
     }
 
-    auto loop = LoopDevice::Attach(m_image);
+    auto loop = LoopDevice::Attach(m_image, m_kind == VolumeKind::Ext4);
     if (!loop) {
         return OsFailure(loop.error());
     }
@@ -220,6 +310,10 @@ std::optional<VolumeUnavailable> ScratchVolume::Mount(std::uint64_t sizeBytes) {
             break;
         case VolumeKind::Xfs:
             kernelType = "xfs";
+            break;
+        case VolumeKind::Ext4:
+            kernelType = "ext4";
+            options = kExt4Options;
             break;
         case VolumeKind::Tmpfs:
             break;

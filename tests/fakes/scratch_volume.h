@@ -15,6 +15,7 @@
 // deleted when the object goes; a test killed midway is cleaned up by the next
 // volume made on the machine.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -34,10 +35,22 @@ enum class VolumeKind {
     Fat32,             // mkfs.vfat -F 32, the kernel's vfat (utf8, shortname=mixed, as desktops mount it)
     Btrfs,
     Xfs,  // at least 300 MiB
+    // The Linux disk, mounted with commit=600: its journal commits on its own
+    // only every ten minutes, so what a program does not flush stays out of the
+    // image (see CopyAsAfterAPowerCut). Its loop device writes past the page
+    // cache, taking a disk's time: data whose write was only started is often
+    // still on its way when the program goes on.
+    Ext4,
     Tmpfs,
 };
 
 inline constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+
+// How long the kernel lets written data wait in memory before writing it on
+// its own (vm.dirty_expire_centisecs), or how long an Ext4 volume waits before
+// it commits its journal, whichever is shorter. A power-cut look that takes
+// longer may find data on the disk that no flush put there.
+std::chrono::milliseconds UnflushedDataStaysFor();
 
 std::string_view VolumeKindName(VolumeKind kind);
 
@@ -62,6 +75,13 @@ public:
     bool Mounted() const { return m_mounted; }
     // The loop device under the volume ("/dev/loop3"); empty for tmpfs.
     std::string Device() const { return m_loop ? m_loop->Path() : std::string(); }
+
+    // The volume as its disk holds it at this moment, as after a power cut: a
+    // copy of the image's bytes (what the loop device has written; nothing the
+    // kernel still holds in memory for the mounted volume), mounted in `folder`
+    // on a loop device of its own, its journal replayed by the mount. This
+    // volume stays mounted and untouched. Not for tmpfs, which has no image.
+    Made<ScratchVolume> CopyAsAfterAPowerCut(const std::filesystem::path& folder) const;
 
     // Unmounts now, as when the drive is pulled: when a program still holds
     // something open on it, the volume is detached lazily (umount -l) and the

@@ -68,7 +68,7 @@ std::string LoopBackingFile(const std::string& devicePath) {
     return ReadFirstLine(fs::path("/sys/block") / name / "loop" / "backing_file");
 }
 
-Result<LoopDevice> LoopDevice::Attach(const fs::path& image) {
+Result<LoopDevice> LoopDevice::Attach(const fs::path& image, bool direct) {
     UniqueFd control(::open("/dev/loop-control", O_RDWR | O_CLOEXEC));
     if (!control.valid()) {
         return LastOsError("open", "/dev/loop-control");
@@ -90,7 +90,7 @@ Result<LoopDevice> LoopDevice::Attach(const fs::path& image) {
         }
         loop_config config{};
         config.fd = static_cast<__u32>(imageFd.get());
-        config.info.lo_flags = LO_FLAGS_AUTOCLEAR;
+        config.info.lo_flags = direct ? LO_FLAGS_AUTOCLEAR | LO_FLAGS_DIRECT_IO : LO_FLAGS_AUTOCLEAR;
         std::strncpy(reinterpret_cast<char*>(config.info.lo_file_name), image.c_str(), LO_NAME_SIZE - 1);
         if (::ioctl(device.get(), LOOP_CONFIGURE, &config) == 0) {
             return LoopDevice(std::move(device), std::move(path), fs::absolute(image));

@@ -21,7 +21,9 @@ namespace harukopier::testing {
 // none behind once its mount is gone.
 class LoopDevice {
 public:
-    static platform::Result<LoopDevice> Attach(const std::filesystem::path& image);
+    // With `direct`, the device writes past the page cache of the image (as a
+    // disk takes its time), else through it.
+    static platform::Result<LoopDevice> Attach(const std::filesystem::path& image, bool direct = false);
 
     const std::string& Path() const { return m_path; }
     // Lets go of the device: it detaches when no mount or program uses it any more.

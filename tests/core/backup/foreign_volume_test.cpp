@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -147,7 +149,7 @@ TEST_F(DestinationVolumeTest, ADiskFilledDuringTheCopyKeepsTheGoodCopy) {
     fs::create_directories(destination / kGoodCopy);
     WriteFileBytes(destination / kGoodCopy / "a.txt", "good");
     for (int i = 0; i < 8; ++i) {
-        WriteFileBytes(dir / "src" / ("f" + std::to_string(i)), std::string(256 * 1024, 'x'));
+        WriteFileBytes(dir / "src" / ("f" + std::to_string(i)), std::string(std::size_t{256} * 1024, 'x'));
     }
     SetCountLimit("KobexProf A", 1);
     FakeEventPump pump;
@@ -158,7 +160,7 @@ TEST_F(DestinationVolumeTest, ADiskFilledDuringTheCopyKeepsTheGoodCopy) {
             filled = true;
             // As much as the disk takes.
             std::ofstream filler(destination / "someone-else.bin", std::ios::binary);
-            const std::string chunk(64 * 1024, 'z');
+            const std::string chunk(std::size_t{64} * 1024, 'z');
             while (filler.write(chunk.data(), static_cast<std::streamsize>(chunk.size())) && filler.flush()) {
             }
         }
@@ -178,8 +180,9 @@ TEST_F(DestinationVolumeTest, ALeftoverOfAKilledRunDoesNotMakeTheNextOneTooBig) 
     HARUKOPIER_ASSERT_VOLUME(disk);
     UseDestination(disk->MountPoint());
     fs::create_directories(destination / "KobexA20240101000000.partial");
-    WriteFileBytes(destination / "KobexA20240101000000.partial/half.bin", std::string(6 * 1024 * 1024, 'h'));
-    WriteFileBytes(dir / "src/big.bin", std::string(3 * 1024 * 1024, 'b'));
+    WriteFileBytes(destination / "KobexA20240101000000.partial/half.bin",
+                   std::string(std::size_t{6} * 1024 * 1024, 'h'));
+    WriteFileBytes(dir / "src/big.bin", std::string(std::size_t{3} * 1024 * 1024, 'b'));
     const RunReport report = Run();
     ASSERT_EQ(report.result, RunResult::Completed) << LogText();
     EXPECT_THAT(Copies(), ElementsAre(kNewCopy));
@@ -250,6 +253,17 @@ TEST_F(BackupTest, ASourcePulledDuringTheCopyLeavesTheGoodCopyAlone) {
 // byte a file was not flushed with.
 class PowerCutTest : public DestinationVolumeTest {
 protected:
+    // Says how a file differs without printing its bytes.
+    static void ExpectSameBytes(const std::string& got, const std::string& want, const std::string& what) {
+        if (got.size() != want.size()) {
+            ADD_FAILURE() << what << " holds " << got.size() << " bytes, not " << want.size();
+        } else if (got != want) {
+            const auto at = std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin();
+            const auto zeros = std::count(got.begin(), got.end(), '\0');
+            ADD_FAILURE() << what << " differs from byte " << at << " on (" << zeros << " zero bytes of "
+                          << got.size() << ")";
+        }
+    }
     void MakeSource() {
         fs::create_directories(dir / "src/sub");
         for (int i = 0; i < 10; ++i) {
@@ -267,9 +281,9 @@ protected:
             }
             EXPECT_EQ(ReadFileBytes(entry.path() / "top.txt"), "top") << name;
             for (int i = 0; i < 10; ++i) {
-                EXPECT_EQ(ReadFileBytes(entry.path() / "sub" / ("f" + std::to_string(i))),
-                          std::string(4096, static_cast<char>('a' + i)))
-                    << name << " f" << i;
+                const std::string file = "sub/f" + std::to_string(i);
+                ExpectSameBytes(ReadFileBytes(entry.path() / file),
+                                std::string(4096, static_cast<char>('a' + i)), Utf8(entry.path() / file));
             }
         }
     }
@@ -317,6 +331,101 @@ TEST_F(PowerCutTest, ACutDuringTheCopyLeavesTheOlderCopyWhole) {
     EXPECT_TRUE(fs::exists(disk->BackingFolder() / kNewCopy));
     EXPECT_FALSE(fs::exists(disk->BackingFolder() / "KobexA20240305080000"));
     ExpectEveryFinishedCopyWhole(disk->BackingFolder());
+}
+
+// ---- a power cut on a real disk ----
+
+// The same on the Linux disk itself, where no layer stands between the run and
+// the disk: an ext4 volume whose journal commits on its own only every ten
+// minutes, so that only what the run flushes reaches its image. Right after
+// the run the image's bytes are copied, as a cut would leave the disk, and the
+// copy is mounted (its journal replayed).
+class Ext4PowerCutTest : public PowerCutTest {
+protected:
+    void MakeLargerSource() {
+        MakeSource();
+        WriteFileBytes(dir / "src/large.bin", LargeBytes());
+    }
+    // Several megabytes, each block of them different: a file the kernel put
+    // on the disk in part is told from a whole one.
+    static std::string LargeBytes() {
+        std::string bytes(8 * harukopier::testing::kMiB + 123, '\0');
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = static_cast<char>((i * 7 + i / 4096) % 251);
+        }
+        return bytes;
+    }
+    // The disk as a cut now would leave it, mounted in `name`. The look tells
+    // nothing when the disk got more than the run flushed: when it came too
+    // late (the kernel may have written on its own by then), or when a file
+    // written unflushed just before the cut is on it all the same (another
+    // program's sync reached the volume meanwhile).
+    harukopier::testing::Made<ScratchVolume> CutNow(const ScratchVolume& disk, const std::string& name,
+                                                    std::chrono::steady_clock::time_point runStarted) {
+        const std::string witness = "unflushed-" + name;
+        WriteFileBytes(disk.MountPoint() / witness, "never flushed");
+        auto cut = disk.CopyAsAfterAPowerCut(dir / name);
+        const auto took = std::chrono::steady_clock::now() - runStarted;
+        EXPECT_LT(took, harukopier::testing::UnflushedDataStaysFor())
+            << "the run and the copy of the image took too long to show what the run flushed";
+        if (cut) {
+            EXPECT_FALSE(fs::exists(cut->MountPoint() / witness))
+                << "the cut disk holds a file nobody flushed: it cannot tell what the run flushed";
+        }
+        return cut;
+    }
+    // The course's folders on the cut disk, finished or not.
+    static std::vector<std::string> CopiesOn(const fs::path& root) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root)) {
+            std::string name = Utf8(entry.path().filename());
+            if (name.starts_with("KobexA")) {
+                names.push_back(std::move(name));
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static void ExpectLargeFileWhole(const fs::path& copy) {
+        ExpectSameBytes(ReadFileBytes(copy / "large.bin"), LargeBytes(), Utf8(copy / "large.bin"));
+    }
+};
+
+// A first copy (every file new), then a second one that shares all but one
+// new file with the first: each is on the disk under its final name, whole,
+// the moment its run ends.
+TEST_F(Ext4PowerCutTest, EachFinishedCopyIsOnTheDiskWhenItsRunEnds) {
+    auto disk = ScratchVolume::Make(VolumeKind::Ext4, dir / "disk");
+    HARUKOPIER_ASSERT_VOLUME(disk);
+    MakeLargerSource();
+    UseDestination(disk->MountPoint());
+
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run().result, RunResult::Completed) << LogText();
+    {
+        auto cut = CutNow(*disk, "cut1", started);
+        HARUKOPIER_ASSERT_VOLUME(cut);
+        EXPECT_THAT(CopiesOn(cut->MountPoint()), ElementsAre(kNewCopy));
+        ExpectEveryFinishedCopyWhole(cut->MountPoint());
+        ExpectLargeFileWhole(cut->MountPoint() / kNewCopy);
+    }
+
+    constexpr const char* kSecondCopy = "KobexA20240305080000";
+    WriteFileBytes(dir / "src/sub/new.txt", "new in the second copy");
+    context.now = Tick(8, 0, 0);
+    SetForceFlag(0);
+    started = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run().result, RunResult::Completed) << LogText();
+    // The second copy shares what did not change: only its new file and its
+    // folders are its own to flush.
+    ASSERT_EQ(fs::hard_link_count(destination / kSecondCopy / "large.bin"), 2U);
+    auto cut = CutNow(*disk, "cut2", started);
+    HARUKOPIER_ASSERT_VOLUME(cut);
+    EXPECT_THAT(CopiesOn(cut->MountPoint()), ElementsAre(kNewCopy, kSecondCopy));
+    ExpectEveryFinishedCopyWhole(cut->MountPoint());
+    ExpectLargeFileWhole(cut->MountPoint() / kNewCopy);
+    ExpectLargeFileWhole(cut->MountPoint() / kSecondCopy);
+    EXPECT_EQ(ReadFileBytes(cut->MountPoint() / kSecondCopy / "sub/new.txt"), "new in the second copy");
 }
 
 }  // namespace
