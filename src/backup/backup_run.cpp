@@ -341,7 +341,8 @@ RunReport BackupRun::Run() {
     // copies go and the time be recorded.
     const auto flushStarted = std::chrono::steady_clock::now();
     if (!flushEachFile) {
-        if (auto flushed = platform::FlushTree(fresh.partial); !flushed) {
+        if (auto flushed = platform::FlushCopy(fresh.partial, m_tally.bytesCopied() - m_tally.bytesLinked());
+            !flushed) {
             m_tally.FailAtDestination(flushed.error());
             return Abandon(RunResult::CopyIncomplete, fresh,
                            "バックアップ先のディスクに書き出せませんでした");

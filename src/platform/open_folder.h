@@ -87,6 +87,7 @@ private:
     friend Status RecreateLinkBetween(const OpenFolder&, std::string_view, const OpenFolder&,
                                       std::string_view);
     friend FlushWay FlushWayFor(const OpenFolder&);
+    friend Status FlushCopy(const OpenFolder&, std::uint64_t);
 
     std::string m_path;
     std::intptr_t m_handle = -1;  // the descriptor (POSIX) or handle (Windows)
@@ -111,9 +112,16 @@ FlushWay FlushWayFor(const OpenFolder& destination);
 
 // Puts a finished copy (the tree under `folder`) on the disk: the data of
 // every file in it that has no other hard link (a linked file was on the disk
-// already) and the entries of every folder. Only this tree is flushed: other
-// programs' unwritten data on the volume is not waited for, nor are its
-// write-back errors taken for this copy's.
+// already) and the entries of every folder, several files at a time. Only this
+// tree is flushed: other programs' unwritten data on the volume is not waited
+// for, nor are its write-back errors taken for this copy's.
 Status FlushTree(const OpenFolder& folder);
+
+// Puts a finished copy on the disk the cheapest safe way: where little else
+// than the copy's own `bytesWritten` waits to be written on the machine, one
+// flush of the volume (one cache flush of the disk, where FlushTree costs one
+// per file); otherwise, and when that flush reports an error (it reports any
+// file's on the volume), FlushTree, whose answer counts.
+Status FlushCopy(const OpenFolder& folder, std::uint64_t bytesWritten);
 
 }  // namespace harukopier::platform

@@ -87,7 +87,7 @@ VolumeUnavailable ProgramFailed(const std::vector<std::string>& argv, const Prog
 }
 
 constexpr int kExt4CommitSeconds = 600;
-constexpr const char* kExt4Options = "commit=600";
+constexpr const char* kExt4Options = "commit=600,data=writeback";
 
 // Copies an image's bytes as the file holds them now, leaving out its zero
 // blocks (the copy is sparse, as the image is).

@@ -8,9 +8,16 @@
 #include <sys/ioctl.h>
 #endif
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <fstream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -470,6 +477,68 @@ FlushWay FlushWayFor(const OpenFolder& destination) {
     return FlushWay::AfterTheCopy;
 }
 
+namespace {
+
+// fsync of the files `names` of the open folder `folder`, several at a time: a
+// disk takes flushes that come together in one go, where one after another
+// each waits for its own (milliseconds apiece on many disks).
+Status FlushFiles(int folder, const std::string& path, const std::vector<std::string>& names) {
+    constexpr std::size_t kAtOnce = 8;
+    std::atomic<std::size_t> next{0};
+    std::mutex failureLock;
+    std::optional<OsError> failure;
+    const auto flushSome = [&] {
+        for (std::size_t i = next++; i < names.size(); i = next++) {
+            const UniqueFd file(::openat(folder, names[i].c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+            if (!file.valid() || ::fsync(file.get()) != 0) {
+                OsError error = LastOsError(kFlushTarget, JoinPath(path, names[i]));
+                const std::lock_guard<std::mutex> hold(failureLock);
+                if (!failure) {
+                    failure = std::move(error);
+                }
+                next = names.size();
+                return;
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t k = 1; k < std::min(kAtOnce, names.size()); ++k) {
+            try {
+                helpers.emplace_back(flushSome);
+            } catch (const std::system_error&) {
+                break;  // no more threads to be had: the ones there do the rest
+            }
+        }
+        flushSome();
+    }  // the helpers are joined here
+    if (failure) {
+        return *failure;
+    }
+    return {};
+}
+
+// The machine's written data that has not reached its disk yet ("Dirty" and
+// "Writeback" in /proc/meminfo), in bytes; nullopt when it cannot be read.
+std::optional<std::uint64_t> UnwrittenBytes() {
+    std::ifstream meminfo("/proc/meminfo");
+    std::uint64_t total = 0;
+    int found = 0;
+    std::string key;
+    std::uint64_t kilobytes = 0;
+    std::string unit;
+    while (meminfo >> key >> kilobytes) {
+        std::getline(meminfo, unit);
+        if (key == "Dirty:" || key == "Writeback:") {
+            total += kilobytes * 1024;
+            ++found;
+        }
+    }
+    return found == 2 ? std::optional<std::uint64_t>(total) : std::nullopt;
+}
+
+}  // namespace
+
 Status FlushTree(const OpenFolder& folder) {
     if (auto fault = InjectedFault(FileStep::Flush, kFlushTarget, folder.path())) {
         return *fault;
@@ -492,6 +561,7 @@ Status FlushTree(const OpenFolder& folder) {
         if (!entries) {
             return entries.error();
         }
+        std::vector<std::string> files;
         for (const FolderEntry& entry : entries.value()) {
             if (entry.IsDots()) {
                 continue;
@@ -501,21 +571,37 @@ Status FlushTree(const OpenFolder& folder) {
                 continue;
             }
             struct stat st {};
-            if (entry.kind != EntryKind::File ||
-                ::fstatat(fd.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-                !S_ISREG(st.st_mode) || st.st_nlink != 1) {
-                continue;  // links and shared files hold no data of this copy's
+            if (entry.kind == EntryKind::File &&
+                ::fstatat(fd.get(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISREG(st.st_mode) && st.st_nlink == 1) {
+                files.push_back(entry.name);  // links and shared files hold no data of this copy's
             }
-            const UniqueFd file(::openat(fd.get(), entry.name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-            if (!file.valid() || ::fsync(file.get()) != 0) {
-                return LastOsError(kFlushTarget, JoinPath(path, entry.name));
-            }
+        }
+        if (auto flushed = FlushFiles(fd.get(), path, files); !flushed) {
+            return flushed;
         }
         if (::fsync(fd.get()) != 0) {
             return LastOsError(kFlushTarget, path);
         }
     }
     return {};
+}
+
+Status FlushCopy(const OpenFolder& folder, std::uint64_t bytesWritten) {
+    if (auto fault = InjectedFault(FileStep::Flush, kFlushTarget, folder.path())) {
+        return *fault;
+    }
+    // Beyond the copy's own data (its write-back started as each file was
+    // written), this much of others' on the way to a disk costs a volume flush
+    // little to wait for.
+    constexpr std::uint64_t kOthersToWaitFor = std::uint64_t{64} << 20;
+    if (const auto unwritten = UnwrittenBytes(); unwritten && *unwritten <= bytesWritten + kOthersToWaitFor) {
+        if (::syncfs(Fd(folder.m_handle)) == 0) {
+            return {};
+        }
+        // The error may be another file's of the volume: the copy's own files decide.
+    }
+    return FlushTree(folder);
 }
 
 Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, ListDetail detail) {

@@ -385,6 +385,10 @@ Status FlushTree(const OpenFolder& folder) {
     return OsErrorFromCode(ERROR_NOT_SUPPORTED, kFlushTarget, folder.path());
 }
 
+Status FlushCopy(const OpenFolder& folder, std::uint64_t /*bytesWritten*/) {
+    return FlushTree(folder);
+}
+
 Result<std::vector<FolderEntry>> ListFolder(std::string_view folder, ListDetail /*detail*/) {
     const std::string path(folder);
     if (auto fault = InjectedFault(FileStep::ListFolder, kListFolder, path)) {

@@ -340,8 +340,18 @@ TEST_F(PowerCutTest, ACutDuringTheCopyLeavesTheOlderCopyWhole) {
 // minutes, so that only what the run flushes reaches its image. Right after
 // the run the image's bytes are copied, as a cut would leave the disk, and the
 // copy is mounted (its journal replayed).
-class Ext4PowerCutTest : public PowerCutTest {
+//
+// Both ways of flushing are cut: one flush of the volume when little else
+// waits to be written, the copy's own files one by one when another program
+// has much unwritten data on the machine.
+class Ext4PowerCutTest : public PowerCutTest, public ::testing::WithParamInterface<bool> {
 protected:
+    // Another program's unwritten data, beyond what a volume flush may wait for.
+    void OthersWriteWithoutFlushing() {
+        if (GetParam()) {
+            WriteFileBytes(dir / "someone-else.bin", std::string(160 * harukopier::testing::kMiB, 'o'));
+        }
+    }
     void MakeLargerSource() {
         MakeSource();
         WriteFileBytes(dir / "src/large.bin", LargeBytes());
@@ -394,12 +404,13 @@ protected:
 // A first copy (every file new), then a second one that shares all but one
 // new file with the first: each is on the disk under its final name, whole,
 // the moment its run ends.
-TEST_F(Ext4PowerCutTest, EachFinishedCopyIsOnTheDiskWhenItsRunEnds) {
+TEST_P(Ext4PowerCutTest, EachFinishedCopyIsOnTheDiskWhenItsRunEnds) {
     auto disk = ScratchVolume::Make(VolumeKind::Ext4, dir / "disk");
     HARUKOPIER_ASSERT_VOLUME(disk);
     MakeLargerSource();
     UseDestination(disk->MountPoint());
 
+    OthersWriteWithoutFlushing();
     auto started = std::chrono::steady_clock::now();
     ASSERT_EQ(Run().result, RunResult::Completed) << LogText();
     {
@@ -414,6 +425,7 @@ TEST_F(Ext4PowerCutTest, EachFinishedCopyIsOnTheDiskWhenItsRunEnds) {
     WriteFileBytes(dir / "src/sub/new.txt", "new in the second copy");
     context.now = Tick(8, 0, 0);
     SetForceFlag(0);
+    OthersWriteWithoutFlushing();
     started = std::chrono::steady_clock::now();
     ASSERT_EQ(Run().result, RunResult::Completed) << LogText();
     // The second copy shares what did not change: only its new file and its
@@ -427,6 +439,12 @@ TEST_F(Ext4PowerCutTest, EachFinishedCopyIsOnTheDiskWhenItsRunEnds) {
     ExpectLargeFileWhole(cut->MountPoint() / kSecondCopy);
     EXPECT_EQ(ReadFileBytes(cut->MountPoint() / kSecondCopy / "sub/new.txt"), "new in the second copy");
 }
+
+INSTANTIATE_TEST_SUITE_P(Flushes, Ext4PowerCutTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& tested) {
+                             return std::string(tested.param ? "WithOthersDataUnwritten"
+                                                             : "WithoutOthersData");
+                         });
 
 }  // namespace
 }  // namespace harukopier::backup::testing
