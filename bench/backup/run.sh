@@ -247,7 +247,7 @@ awk -v oi="$oi" -v od="$od" -v si="$si" -v sd="$sd" -v ti="$ti" 'BEGIN {
   # The run gives its flush in whole milliseconds.
   if (oi < 1e6) oi = 1e6
   dirtyMet = od <= 1.2 * oi; idleMet = oi <= 1.5 * si
-  printf "ours dirty/idle   %6.3f  (goal <= 1.20) %s\n", od / oi, (dirtyMet ? "met" : "MISSED: the flush waits for unrelated data")
+  printf "ours dirty/idle   %6.3f  (goal <= 1.20) %s\n", od / oi, (dirtyMet ? "met" : "MISSED: with much unrelated data unwritten the copy flushes its own files one by one, dearer than the one volume flush of an idle machine")
   printf "ours/syncfs idle  %6.3f  (goal <= 1.50) %s\n", oi / si, (idleMet ? "met" : "MISSED: our flush of an idle disk is slower than 1.5x syncfs")
   printf "syncfs dirty/idle %6.3f  (what the whole-volume flush cost)\n", sd / si
   exit !(dirtyMet && idleMet)

@@ -483,7 +483,7 @@ namespace {
 // disk takes flushes that come together in one go, where one after another
 // each waits for its own (milliseconds apiece on many disks).
 Status FlushFiles(int folder, const std::string& path, const std::vector<std::string>& names) {
-    constexpr std::size_t kAtOnce = 8;
+    constexpr std::size_t kAtOnce = 16;
     std::atomic<std::size_t> next{0};
     std::mutex failureLock;
     std::optional<OsError> failure;
