@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -236,6 +237,88 @@ TEST_F(ProgramTest, OneMinuteIntervalRunsOnceEveryMinute) {
     // The reference time moved with the runs.
     EXPECT_EQ(m_box.ReadSettings().find("mIn=00"), std::string::npos);
 }
+
+// How long the run that made `copyFolder` took by the program's clock, from the
+// run log's line about it; -1 when there is none.
+double RunSeconds(const std::string& log, const std::string& copyFolder) {
+    const std::size_t at = log.find(copyFolder + "、");
+    const std::string mark = "所要 ";
+    const std::size_t took = at == std::string::npos ? at : log.find(mark, at);
+    return took == std::string::npos ? -1.0 : std::stod(log.substr(took + mark.size()));
+}
+
+struct IntervalRunCase {
+    const char* name;
+    int speed;  // program seconds per real second
+};
+
+class IntervalRunTest : public ProgramTest, public ::testing::WithParamInterface<IntervalRunCase> {};
+
+// Every minute, on a source of a few thousand files: with the clock 60 times
+// faster each run takes a few of the program's seconds, with it 600 times
+// faster longer than a minute. Runs start one minute apart, start to start:
+// the next starts at the first tick after the end of the run before, not a tick
+// later (the interval once counted from that end, so runs of a few seconds came
+// every two minutes). And never two within a minute.
+TEST_P(IntervalRunTest, RunsStartAtTheFirstTickAfterThePreviousRun) {
+    RequireFaketime();
+    constexpr int kFiles = 3000;
+    fs::create_directories(m_box / "source/many");
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "source/many/f" + std::to_string(i) + ".txt";
+        WriteFileBytes(m_box / name, name);
+        ASSERT_TRUE(platform::SetLastWriteTime(m_box.Utf8(name), 1577836800).ok());  // 2020-01-01
+    }
+    // A change for every minute to come, each dated 55 s into its minute by the
+    // program's clock: every run finds one, whenever the test gets to look.
+    const testing::ScopedTimeZone zone("JST-9");
+    const platform::TimeValue start = platform::FromLocal(2026, 1, 5, 10, 0, 0).value();
+    for (int minute = 0; minute < 60; ++minute) {
+        const std::string name = "source/new" + std::to_string(minute) + ".txt";
+        WriteFileBytes(m_box / name, name);
+        ASSERT_TRUE(platform::SetLastWriteTime(m_box.Utf8(name), start + 60 * minute + 55).ok());
+    }
+    WriteCourseA(
+        "page2_jikan_che=1\npage2_jikan_che_com=1\npage2_jikan_che_hun_radi=1\npage2_jikan_che_jikan_radi=0\n"
+        "yEar=2026\nmOn=01\ndAy=05\nhOu=10\nmIn=00\nsEc=00\n");
+    RunningProgram& program = Start(FakeTime{"2026-01-05 10:00:00", GetParam().speed});
+    constexpr std::size_t kRuns = 6;
+    ASSERT_TRUE(WaitUntil([&] { return CompletedRuns(ReadFileBytes(m_box.logFile())) >= kRuns; }))
+        << ReadFileBytes(m_box.logFile());
+    Stop(program);
+
+    const std::string log = ReadFileBytes(m_box.logFile());
+    const std::vector<std::string> copies = CopyFolders(m_box / "dest");
+    ASSERT_GE(copies.size(), kRuns);
+    int late = 0;
+    std::string runs;
+    for (std::size_t i = 1; i < copies.size(); ++i) {
+        const double run = RunSeconds(log, copies[i - 1]);
+        ASSERT_GE(run, 0.0) << copies[i - 1] << "\n" << log;
+        const int gap = SecondOfDay(copies[i]) - SecondOfDay(copies[i - 1]);
+        SCOPED_TRACE(copies[i - 1] + " took " + std::to_string(run) + " s, the next came " +
+                     std::to_string(gap) + " s after its start");
+        // A tick that a busy machine delays shows late by the clock's speed.
+        EXPECT_GE(gap, 45);
+        EXPECT_GE(gap, run);
+        // The first tick after the end of the run before.
+        const int firstTickAfter = 60 * static_cast<int>(std::ceil(run / 60.0));
+        late += gap - firstTickAfter >= 30 ? 1 : 0;
+        runs += copies[i - 1] + " took " + std::to_string(run) + " s, next +" + std::to_string(gap) + " s\n";
+    }
+    // A run that ends just as a tick comes misses that tick: once at most.
+    EXPECT_LE(late, 1) << runs;
+    if (GetParam().speed == 600) {
+        EXPECT_GT(RunSeconds(log, copies[1]), 60.0) << "the runs were meant to be longer than the interval";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortAndLongRuns, IntervalRunTest,
+                         ::testing::Values(IntervalRunCase{"RunsOfAFewSeconds", 60},
+                                           IntervalRunCase{"RunsLongerThanTheInterval", 600}),
+                         [](const ::testing::TestParamInfo<IntervalRunCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(ProgramTest, CountLimitThreeKeepsThreeCopiesAfterFiveRuns) {
     RequireFaketime();
