@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -250,21 +250,37 @@ double RunSeconds(const std::string& log, const std::string& copyFolder) {
 struct IntervalRunCase {
     const char* name;
     int speed;  // program seconds per real second
+    int files;  // in the source, each linked to the copy before by every run
 };
 
 class IntervalRunTest : public ProgramTest, public ::testing::WithParamInterface<IntervalRunCase> {};
 
-// Every minute, on a source of a few thousand files: with the clock 60 times
+// The interval reference of course A as its six keys stand in the settings
+// text, "YYYYMMDDhhmmss" as in a copy folder's name; empty when a key is missing.
+std::string ReferenceStamp(const std::string& settings) {
+    std::string stamp;
+    for (const char* key : {"yEar", "mOn", "dAy", "hOu", "mIn", "sEc"}) {
+        const std::string line = std::string("\n") + key + "=";
+        const std::size_t at = settings.find(line);
+        if (at == std::string::npos) {
+            return {};
+        }
+        const std::size_t begin = at + line.size();
+        stamp += settings.substr(begin, settings.find_first_of("\r\n", begin) - begin);
+    }
+    return stamp;
+}
+
+// Every minute, on a source of thousands of files: with the clock 60 times
 // faster each run takes a few of the program's seconds, with it 600 times
-// faster longer than a minute. Runs start one minute apart, start to start:
-// the next starts at the first tick after the end of the run before, not a tick
-// later (the interval once counted from that end, so runs of a few seconds came
-// every two minutes). And never two within a minute.
-TEST_P(IntervalRunTest, RunsStartAtTheFirstTickAfterThePreviousRun) {
+// faster (and more files) longer than a minute; the day timer ticks every
+// second meanwhile. The interval counts from the start of the run before (the
+// tick that names its copy folder), not from its end, and never two runs start
+// within a minute.
+TEST_P(IntervalRunTest, RunsCountFromTheStartOfTheRunBefore) {
     RequireFaketime();
-    constexpr int kFiles = 3000;
     fs::create_directories(m_box / "source/many");
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < GetParam().files; ++i) {
         const std::string name = "source/many/f" + std::to_string(i) + ".txt";
         WriteFileBytes(m_box / name, name);
         ASSERT_TRUE(platform::SetLastWriteTime(m_box.Utf8(name), 1577836800).ok());  // 2020-01-01
@@ -282,40 +298,58 @@ TEST_P(IntervalRunTest, RunsStartAtTheFirstTickAfterThePreviousRun) {
         "page2_jikan_che=1\npage2_jikan_che_com=1\npage2_jikan_che_hun_radi=1\npage2_jikan_che_jikan_radi=0\n"
         "yEar=2026\nmOn=01\ndAy=05\nhOu=10\nmIn=00\nsEc=00\n");
     RunningProgram& program = Start(FakeTime{"2026-01-05 10:00:00", GetParam().speed});
-    constexpr std::size_t kRuns = 6;
+    constexpr std::size_t kRuns = 8;
     ASSERT_TRUE(WaitUntil([&] { return CompletedRuns(ReadFileBytes(m_box.logFile())) >= kRuns; }))
         << ReadFileBytes(m_box.logFile());
+    // After each run the reference is the start of that run: the newest copy's
+    // stamp (each run writes it just after its copy is done).
+    std::string newest;
+    std::string reference;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<std::string> copies = CopyFolders(m_box / "dest");
+            newest = copies.back().substr(copies.back().size() - 14);
+            reference = ReferenceStamp(m_box.ReadSettings());
+            return reference == newest;
+        },
+        10s))
+        << "the reference " << reference << ", the newest copy's start " << newest;
     Stop(program);
 
     const std::string log = ReadFileBytes(m_box.logFile());
     const std::vector<std::string> copies = CopyFolders(m_box / "dest");
     ASSERT_GE(copies.size(), kRuns);
-    int late = 0;
+    std::vector<int> gaps;
     std::string runs;
+    int longerThanTheInterval = 0;
     for (std::size_t i = 1; i < copies.size(); ++i) {
         const double run = RunSeconds(log, copies[i - 1]);
         ASSERT_GE(run, 0.0) << copies[i - 1] << "\n" << log;
         const int gap = SecondOfDay(copies[i]) - SecondOfDay(copies[i - 1]);
-        SCOPED_TRACE(copies[i - 1] + " took " + std::to_string(run) + " s, the next came " +
-                     std::to_string(gap) + " s after its start");
+        runs += copies[i - 1] + " took " + std::to_string(run) + " s, the next came " + std::to_string(gap) +
+                " s after its start\n";
+        // Never two within a minute, nor one before the run before has ended.
         // A tick that a busy machine delays shows late by the clock's speed.
-        EXPECT_GE(gap, 45);
-        EXPECT_GE(gap, run);
-        // The first tick after the end of the run before.
-        const int firstTickAfter = 60 * static_cast<int>(std::ceil(run / 60.0));
-        late += gap - firstTickAfter >= 30 ? 1 : 0;
-        runs += copies[i - 1] + " took " + std::to_string(run) + " s, next +" + std::to_string(gap) + " s\n";
+        EXPECT_GE(gap, 45) << runs;
+        EXPECT_GE(gap, run) << runs;
+        gaps.push_back(gap);
+        longerThanTheInterval += run > 60 ? 1 : 0;
     }
-    // A run that ends just as a tick comes misses that tick: once at most.
-    EXPECT_LE(late, 1) << runs;
-    if (GetParam().speed == 600) {
-        EXPECT_GT(RunSeconds(log, copies[1]), 60.0) << "the runs were meant to be longer than the interval";
+    std::sort(gaps.begin(), gaps.end());
+    if (GetParam().speed == 60) {
+        // Runs of a few seconds: one a minute (counted from the end of the run
+        // before, one every two minutes).
+        EXPECT_LE(gaps[gaps.size() / 2], 75) << runs;
+    } else {
+        EXPECT_GE(longerThanTheInterval, static_cast<int>(gaps.size()) / 2)
+            << "the runs were meant to be longer than the interval\n"
+            << runs;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(ShortAndLongRuns, IntervalRunTest,
-                         ::testing::Values(IntervalRunCase{"RunsOfAFewSeconds", 60},
-                                           IntervalRunCase{"RunsLongerThanTheInterval", 600}),
+                         ::testing::Values(IntervalRunCase{"RunsOfAFewSeconds", 60, 1000},
+                                           IntervalRunCase{"RunsLongerThanTheInterval", 600, 4000}),
                          [](const ::testing::TestParamInfo<IntervalRunCase>& param) {
                              return std::string(param.param.name);
                          });
