@@ -292,7 +292,8 @@ TEST_P(IntervalRunTest, RunsCountFromTheStartOfTheRunBefore) {
     for (int minute = 0; minute < 60; ++minute) {
         const std::string name = "source/new" + std::to_string(minute) + ".txt";
         WriteFileBytes(m_box / name, name);
-        ASSERT_TRUE(platform::SetLastWriteTime(m_box.Utf8(name), start + 60 * minute + 55).ok());
+        ASSERT_TRUE(
+            platform::SetLastWriteTime(m_box.Utf8(name), start + platform::TimeValue{60} * minute + 55).ok());
     }
     WriteCourseA(
         "page2_jikan_che=1\npage2_jikan_che_com=1\npage2_jikan_che_hun_radi=1\npage2_jikan_che_jikan_radi=0\n"

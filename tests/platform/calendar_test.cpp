@@ -195,7 +195,7 @@ TEST(CalendarTest, TimeInTheAutumnOverlapIsTheEarlierOfItsTwoMoments) {
         {{2021, 10, 31, 2, 59, 59}, kChange - 1},            // the last second of summer time
         {{2021, 10, 31, 3, 0, 0}, kChange + 3600},           // after it: once
         {{2021, 10, 30, 26, 30, 0}, kChange - 1800},         // hour 26 of the day before, carried over
-        {{2021, 10, 31, 12, 0, 0}, kChange + 10 * 3600},     // the same day, CET
+        {{2021, 10, 31, 12, 0, 0}, kChange + 36000},         // the same day, CET
         {{2021, 10, 30, 2, 30, 0}, kChange - 86400 - 1800},  // the day before, CEST
     };
     for (const auto& c : cases) {
