@@ -186,6 +186,41 @@ TEST_F(ProgramTest, AnOlderVersionAndAnotherSourceAreEachBackedUpAtTheNextStart)
     EXPECT_FALSE(fs::exists(third / "a.txt"));
 }
 
+// The recorded source time is local time without its offset. On the night that
+// summer time ends in Berlin, a time recorded at 02:10:01 summer time was read at
+// the next start, at 02:30 winter time, as 02:10:01 winter time: an hour late, so
+// that an edit made at 02:40 summer time was taken for backed up.
+TEST_F(ProgramTest, AnEditInTheRepeatedAutumnHourIsBackedUpAtTheNextStart) {
+    RequireFaketime();
+    const std::string berlin = "CET-1CEST,M3.5.0,M10.5.0/3";
+    constexpr platform::TimeValue kAutumnChangeUtc = 1729990800;  // 2024-10-27 01:00 UTC, 03:00 CEST
+    for (const char* name : {"source/a.txt", "source/sub/b.txt", "source/sub/深い/春.txt"}) {
+        ASSERT_TRUE(
+            platform::SetLastWriteTime(m_box.Utf8(name), kAutumnChangeUtc - 50 * 60).ok());  // 02:10 CEST
+    }
+    WriteCourseA("page2_kido_che=1\n");
+    const auto startAndWait = [&](const char* startJst, std::size_t runs) {
+        RunningProgram& program = Start(FakeTime{startJst, 1, berlin});
+        const bool ran =
+            WaitUntil([&] { return CompletedRuns(ReadFileBytes(m_box.logFile())) == runs; }, 15s);
+        Stop(program);
+        return ran;
+    };
+    // 00:20 UTC: 02:20 summer time.
+    ASSERT_TRUE(startAndWait("2024-10-27 09:20:00", 1)) << ReadFileBytes(m_box.logFile());
+    const std::string settings = m_box.ReadSettings();
+    ASSERT_NE(settings.find("_hOu=02"), std::string::npos) << settings;
+    ASSERT_NE(settings.find("_mIn=10"), std::string::npos) << settings;
+
+    WriteFileBytes(m_box / "source/a.txt", "edited at 02:40 summer time");
+    ASSERT_TRUE(platform::SetLastWriteTime(m_box.Utf8("source/a.txt"), kAutumnChangeUtc - 20 * 60).ok());
+    // 01:30 UTC: 02:30 winter time.
+    EXPECT_TRUE(startAndWait("2024-10-27 10:30:00", 2)) << ReadFileBytes(m_box.logFile());
+    const std::vector<std::string> copies = CopyFolders(m_box / "dest");
+    ASSERT_EQ(copies, (std::vector<std::string>{"KobexA20241027022000", "KobexA20241027023000"}));
+    EXPECT_EQ(ReadFileBytes(m_box / "dest" / copies.back() / "a.txt"), "edited at 02:40 summer time");
+}
+
 TEST_F(ProgramTest, DayScheduleAtNineRunsExactlyOnceAcrossTheHour) {
     RequireFaketime();
     WriteCourseA("page2_hi_che=1\npage2_hi_che_all_radi=1\npage2_hi_che_hi_com=9\n");
