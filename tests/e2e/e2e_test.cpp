@@ -195,8 +195,8 @@ TEST_F(ProgramTest, AnEditInTheRepeatedAutumnHourIsBackedUpAtTheNextStart) {
     const std::string berlin = "CET-1CEST,M3.5.0,M10.5.0/3";
     constexpr platform::TimeValue kAutumnChangeUtc = 1729990800;  // 2024-10-27 01:00 UTC, 03:00 CEST
     for (const char* name : {"source/a.txt", "source/sub/b.txt", "source/sub/深い/春.txt"}) {
-        ASSERT_TRUE(
-            platform::SetLastWriteTime(m_box.Utf8(name), kAutumnChangeUtc - 50 * 60).ok());  // 02:10 CEST
+        // 00:10 UTC: 02:10 summer time.
+        ASSERT_TRUE(platform::SetLastWriteTime(m_box.Utf8(name), kAutumnChangeUtc - 3000).ok());
     }
     WriteCourseA("page2_kido_che=1\n");
     const auto startAndWait = [&](const char* startJst, std::size_t runs) {
@@ -212,8 +212,8 @@ TEST_F(ProgramTest, AnEditInTheRepeatedAutumnHourIsBackedUpAtTheNextStart) {
     ASSERT_NE(settings.find("_hOu=02"), std::string::npos) << settings;
     ASSERT_NE(settings.find("_mIn=10"), std::string::npos) << settings;
 
-    WriteFileBytes(m_box / "source/a.txt", "edited at 02:40 summer time");
-    ASSERT_TRUE(platform::SetLastWriteTime(m_box.Utf8("source/a.txt"), kAutumnChangeUtc - 20 * 60).ok());
+    WriteFileBytes(m_box / "source/a.txt", "edited at 02:40 summer time");  // 00:40 UTC
+    ASSERT_TRUE(platform::SetLastWriteTime(m_box.Utf8("source/a.txt"), kAutumnChangeUtc - 1200).ok());
     // 01:30 UTC: 02:30 winter time.
     EXPECT_TRUE(startAndWait("2024-10-27 10:30:00", 2)) << ReadFileBytes(m_box.logFile());
     const std::vector<std::string> copies = CopyFolders(m_box / "dest");
