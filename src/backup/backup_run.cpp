@@ -103,9 +103,10 @@ platform::OsError SettingsWriteFailure(platform::OsError error) {
 }
 
 // When the copy `name` began to read its source: from its summary, else from
-// its name, the tick that started its run. The name is local time, which the
-// autumn hour makes ambiguous: an hour earlier is taken, so that no file is
-// taken for older than that copy when it may not be.
+// its name, the tick that started its run (no later than its reading began).
+// The name is local time; one in the hour that the end of daylight saving
+// repeats reads as the earlier of its two moments, so that no file is taken
+// for older than that copy when it may not be.
 TimeValue StartedOf(const CourseState& state, const std::string& destination, const std::string& name) {
     if (const CopySummary* summary = FindSummary(state, destination, name); summary && summary->started > 0) {
         return summary->started;
@@ -119,9 +120,7 @@ TimeValue StartedOf(const CourseState& state, const std::string& destination, co
     };
     const settings::StoredTimeFields fields{number(0, 4), number(4, 2),  number(6, 2),
                                             number(8, 2), number(10, 2), number(12, 2)};
-    constexpr TimeValue kAmbiguousHour = 3600;
-    const std::optional<TimeValue> moment = settings::ToMoment(fields);
-    return moment ? *moment - kAmbiguousHour : 0;
+    return settings::ToMoment(fields).value_or(0);
 }
 
 // One run of one course inside its run marker: Prepare makes the checks that

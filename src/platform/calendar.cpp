@@ -1,7 +1,9 @@
 #include "platform/calendar.h"
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <tuple>
 
 #include "platform/calendar_shim.h"
 
@@ -44,6 +46,44 @@ bool PlausibleFields(int year, int month, int day, int hour, int minute, int sec
     return sum >= kFirstMoment - kSlack && sum <= kLastMoment + kSlack;
 }
 
+// How far the local clock of `moment` stands ahead of UTC, in seconds.
+std::optional<TimeValue> OffsetAt(TimeValue moment) {
+    const auto tm = detail::LocalTimeOf(moment);
+    if (!tm) {
+        return std::nullopt;
+    }
+    using namespace std::chrono;
+    const sys_days date = year{tm->tm_year + 1900} / month{static_cast<unsigned>(tm->tm_mon + 1)} /
+                          day{static_cast<unsigned>(tm->tm_mday)};
+    const TimeValue wallClock = TimeValue{date.time_since_epoch().count()} * 86400 +
+                                TimeValue{tm->tm_hour} * 3600 + TimeValue{tm->tm_min} * 60 + tm->tm_sec;
+    return wallClock - moment;
+}
+
+bool SameReading(TimeValue a, TimeValue b) {
+    const auto first = detail::LocalTimeOf(a);
+    const auto second = detail::LocalTimeOf(b);
+    const auto reading = [](const std::tm& tm) {
+        return std::tie(tm.tm_year, tm.tm_mon, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    };
+    return first && second && reading(*first) == reading(*second);
+}
+
+// The earlier moment that reads as `moment` does, when the clock reads that
+// local time twice (the hour repeated when daylight saving ends); otherwise
+// `moment` itself. A day before such a moment the clock stood further ahead
+// of UTC; the earlier moment is the same reading at that offset.
+TimeValue EarliestWithSameReading(TimeValue moment) {
+    constexpr TimeValue kDay = 86400;
+    const std::optional<TimeValue> offset = OffsetAt(moment);
+    const std::optional<TimeValue> offsetBefore = OffsetAt(moment - kDay);
+    if (!offset || !offsetBefore || *offsetBefore <= *offset) {
+        return moment;
+    }
+    const TimeValue earlier = moment - (*offsetBefore - *offset);
+    return InRange(earlier) && SameReading(earlier, moment) ? earlier : moment;
+}
+
 }  // namespace
 
 std::optional<LocalFields> ToLocal(TimeValue moment) {
@@ -74,7 +114,11 @@ std::optional<TimeValue> FromLocal(int year, int month, int day, int hour, int m
     if (moment == -1 || !InRange(moment)) {
         return std::nullopt;
     }
-    return moment;
+    // A repeated local time is taken with whichever offset the system's
+    // conversion tries first (glibc: the offset of its previous call). A stored
+    // time read an hour late would hide what changed in that hour, so the
+    // earlier moment is taken, the same on every platform and at every call.
+    return EarliestWithSameReading(moment);
 }
 
 std::string FormatLocal(TimeValue moment, const char* format) {

@@ -33,9 +33,11 @@ std::optional<LocalFields> ToLocal(TimeValue moment);
 
 // The moment of local calendar fields (month 1..12, full year), normalising
 // out-of-range fields as mktime does (month 13 is January of the next year) and
-// letting the zone decide daylight saving; a local time that a clock change skips
-// or repeats gives one of the moments it may mean. nullopt when the conversion
-// fails or the result lies outside the supported range.
+// letting the zone decide daylight saving. A local time that the clock reads
+// twice (the hour repeated when daylight saving ends) gives the earlier of its
+// two moments; one that a clock change skips gives one of the moments it may
+// mean. nullopt when the conversion fails or the result lies outside the
+// supported range.
 std::optional<TimeValue> FromLocal(int year, int month, int day, int hour, int minute, int second);
 
 // strftime of the moment's local time with one format ("%Y", "%m", ...); empty

@@ -66,18 +66,24 @@ Outcome CheckIntervalSchedule(CheckServices services, const platform::Clock& clo
     if (!IntervalDue(now, previousTick, *reference, period)) {
         return outcome;
     }
-    if (RunBackupAndRecord(services, context, course, outcome) == backup::RunResult::RecordedTimeInvalid) {
-        return outcome;  // the run never started: the count goes on from the old reference
+    const backup::RunResult result = RunBackupAndRecord(services, context, course, outcome);
+    if (result == backup::RunResult::RecordedTimeInvalid || result == backup::RunResult::AlreadyRunning) {
+        // Nothing started: the count goes on from the old reference. A tick that
+        // comes while the course runs (handed on during its copy) is refused here.
+        return outcome;
     }
+    // Runs start one period apart, start to start: the reference is the tick
+    // that started this run, which also names its copy folder. The tick time
+    // that ticks handled during the run move on must not be taken, or every run
+    // would count from the end of the one before and come a tick late.
+    //
     // The run counts as this timer's previous tick, taken from the clock when it
-    // ended: the tick time moves only with ticks handled during the run, and a
-    // long copy may hand none on, so counting from it would find a multiple
-    // crossed at once.
+    // ended: a run longer than the period is followed by the next at the first
+    // multiple of P after its end, not at once, and a tick held while it ran
+    // starts nothing.
     memory.previousIntervalTick = clock.Now();
-    // Ticks handled during the run may have moved the tick time on; the
-    // reference follows it, so the runs keep their step of P minutes.
-    platform::Status written = settings::WriteTimeGroup(services.store, course.section,
-                                                        settings::kIntervalReferenceKeys, context.now);
+    platform::Status written =
+        settings::WriteTimeGroup(services.store, course.section, settings::kIntervalReferenceKeys, now);
     if (!written.ok()) {
         outcome.failedWrites.push_back(written.error());
     }

@@ -40,6 +40,9 @@ StoredTimeFields ReadTimeFields(const ProfileStore& store, std::string_view sect
                                 const TimeKeyGroup& group);
 
 // The stored moment; nullopt when the fields cannot be converted (year 0 included).
+// A time in the hour that the end of daylight saving repeats is the earlier of
+// its two moments: a recorded source time read an hour late would take an edit
+// made in between for backed up.
 std::optional<platform::TimeValue> ToMoment(const StoredTimeFields& fields);
 
 }  // namespace harukopier::settings

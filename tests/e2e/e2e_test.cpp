@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -220,6 +221,41 @@ TEST_F(ProgramTest, TheProgramsOwnFilesInsideTheSourceAreNoChangeOfIt) {
     EXPECT_EQ(ReadFileBytes(m_box / "dest" / CopyFolders(m_box / "dest").back() / "notes.txt"), "edited");
 }
 
+// The recorded source time is local time without its offset. On the night that
+// summer time ends in Berlin, a time recorded at 02:10:01 summer time was read at
+// the next start, at 02:30 winter time, as 02:10:01 winter time: an hour late, so
+// that an edit made at 02:40 summer time was taken for backed up.
+TEST_F(ProgramTest, AnEditInTheRepeatedAutumnHourIsBackedUpAtTheNextStart) {
+    RequireFaketime();
+    const std::string berlin = "CET-1CEST,M3.5.0,M10.5.0/3";
+    constexpr platform::TimeValue kAutumnChangeUtc = 1729990800;  // 2024-10-27 01:00 UTC, 03:00 CEST
+    for (const char* name : {"source/a.txt", "source/sub/b.txt", "source/sub/深い/春.txt"}) {
+        // 00:10 UTC: 02:10 summer time.
+        ASSERT_TRUE(platform::SetLastWriteTime(m_box.Utf8(name), kAutumnChangeUtc - 3000).ok());
+    }
+    WriteCourseA("page2_kido_che=1\n");
+    const auto startAndWait = [&](const char* startJst, std::size_t runs) {
+        RunningProgram& program = Start(FakeTime{startJst, 1, berlin});
+        const bool ran =
+            WaitUntil([&] { return CompletedRuns(ReadFileBytes(m_box.logFile())) == runs; }, 15s);
+        Stop(program);
+        return ran;
+    };
+    // 00:20 UTC: 02:20 summer time.
+    ASSERT_TRUE(startAndWait("2024-10-27 09:20:00", 1)) << ReadFileBytes(m_box.logFile());
+    const std::string settings = m_box.ReadSettings();
+    ASSERT_NE(settings.find("_hOu=02"), std::string::npos) << settings;
+    ASSERT_NE(settings.find("_mIn=10"), std::string::npos) << settings;
+
+    WriteFileBytes(m_box / "source/a.txt", "edited at 02:40 summer time");  // 00:40 UTC
+    ASSERT_TRUE(platform::SetLastWriteTime(m_box.Utf8("source/a.txt"), kAutumnChangeUtc - 1200).ok());
+    // 01:30 UTC: 02:30 winter time.
+    EXPECT_TRUE(startAndWait("2024-10-27 10:30:00", 2)) << ReadFileBytes(m_box.logFile());
+    const std::vector<std::string> copies = CopyFolders(m_box / "dest");
+    ASSERT_EQ(copies, (std::vector<std::string>{"KobexA20241027022000", "KobexA20241027023000"}));
+    EXPECT_EQ(ReadFileBytes(m_box / "dest" / copies.back() / "a.txt"), "edited at 02:40 summer time");
+}
+
 TEST_F(ProgramTest, DayScheduleAtNineRunsExactlyOnceAcrossTheHour) {
     RequireFaketime();
     WriteCourseA("page2_hi_che=1\npage2_hi_che_all_radi=1\npage2_hi_che_hi_com=9\n");
@@ -271,6 +307,123 @@ TEST_F(ProgramTest, OneMinuteIntervalRunsOnceEveryMinute) {
     // The reference time moved with the runs.
     EXPECT_EQ(m_box.ReadSettings().find("mIn=00"), std::string::npos);
 }
+
+// How long the run that made `copyFolder` took by the program's clock, from the
+// run log's line about it; -1 when there is none.
+double RunSeconds(const std::string& log, const std::string& copyFolder) {
+    const std::size_t at = log.find(copyFolder + "、");
+    const std::string mark = "所要 ";
+    const std::size_t took = at == std::string::npos ? at : log.find(mark, at);
+    return took == std::string::npos ? -1.0 : std::stod(log.substr(took + mark.size()));
+}
+
+struct IntervalRunCase {
+    const char* name;
+    int speed;  // program seconds per real second
+    int files;  // in the source, each linked to the copy before by every run
+};
+
+class IntervalRunTest : public ProgramTest, public ::testing::WithParamInterface<IntervalRunCase> {};
+
+// The interval reference of course A as its six keys stand in the settings
+// text, "YYYYMMDDhhmmss" as in a copy folder's name; empty when a key is missing.
+std::string ReferenceStamp(const std::string& settings) {
+    std::string stamp;
+    for (const char* key : {"yEar", "mOn", "dAy", "hOu", "mIn", "sEc"}) {
+        const std::string line = std::string("\n") + key + "=";
+        const std::size_t at = settings.find(line);
+        if (at == std::string::npos) {
+            return {};
+        }
+        const std::size_t begin = at + line.size();
+        stamp += settings.substr(begin, settings.find_first_of("\r\n", begin) - begin);
+    }
+    return stamp;
+}
+
+// Every minute, on a source of thousands of files: with the clock 60 times
+// faster each run takes a few of the program's seconds, with it 600 times
+// faster (and more files) longer than a minute; the day timer ticks every
+// second meanwhile. The interval counts from the start of the run before (the
+// tick that names its copy folder), not from its end, and never two runs start
+// within a minute.
+TEST_P(IntervalRunTest, RunsCountFromTheStartOfTheRunBefore) {
+    RequireFaketime();
+    fs::create_directories(m_box / "source/many");
+    for (int i = 0; i < GetParam().files; ++i) {
+        const std::string name = "source/many/f" + std::to_string(i) + ".txt";
+        WriteFileBytes(m_box / name, name);
+        ASSERT_TRUE(platform::SetLastWriteTime(m_box.Utf8(name), 1577836800).ok());  // 2020-01-01
+    }
+    // A change for every minute to come, each dated 55 s into its minute by the
+    // program's clock: every run finds one, whenever the test gets to look.
+    const testing::ScopedTimeZone zone("JST-9");
+    const platform::TimeValue start = platform::FromLocal(2026, 1, 5, 10, 0, 0).value();
+    for (int minute = 0; minute < 60; ++minute) {
+        const std::string name = "source/new" + std::to_string(minute) + ".txt";
+        WriteFileBytes(m_box / name, name);
+        ASSERT_TRUE(
+            platform::SetLastWriteTime(m_box.Utf8(name), start + platform::TimeValue{60} * minute + 55).ok());
+    }
+    WriteCourseA(
+        "page2_jikan_che=1\npage2_jikan_che_com=1\npage2_jikan_che_hun_radi=1\npage2_jikan_che_jikan_radi=0\n"
+        "yEar=2026\nmOn=01\ndAy=05\nhOu=10\nmIn=00\nsEc=00\n");
+    RunningProgram& program = Start(FakeTime{"2026-01-05 10:00:00", GetParam().speed});
+    constexpr std::size_t kRuns = 8;
+    ASSERT_TRUE(WaitUntil([&] { return CompletedRuns(ReadFileBytes(m_box.logFile())) >= kRuns; }))
+        << ReadFileBytes(m_box.logFile());
+    // After each run the reference is the start of that run: the newest copy's
+    // stamp (each run writes it just after its copy is done).
+    std::string newest;
+    std::string reference;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const std::vector<std::string> copies = CopyFolders(m_box / "dest");
+            newest = copies.back().substr(copies.back().size() - 14);
+            reference = ReferenceStamp(m_box.ReadSettings());
+            return reference == newest;
+        },
+        10s))
+        << "the reference " << reference << ", the newest copy's start " << newest;
+    Stop(program);
+
+    const std::string log = ReadFileBytes(m_box.logFile());
+    const std::vector<std::string> copies = CopyFolders(m_box / "dest");
+    ASSERT_GE(copies.size(), kRuns);
+    std::vector<int> gaps;
+    std::string runs;
+    int longerThanTheInterval = 0;
+    for (std::size_t i = 1; i < copies.size(); ++i) {
+        const double run = RunSeconds(log, copies[i - 1]);
+        ASSERT_GE(run, 0.0) << copies[i - 1] << "\n" << log;
+        const int gap = SecondOfDay(copies[i]) - SecondOfDay(copies[i - 1]);
+        runs += copies[i - 1] + " took " + std::to_string(run) + " s, the next came " + std::to_string(gap) +
+                " s after its start\n";
+        // Never two within a minute, nor one before the run before has ended.
+        // A tick that a busy machine delays shows late by the clock's speed.
+        EXPECT_GE(gap, 45) << runs;
+        EXPECT_GE(gap, run) << runs;
+        gaps.push_back(gap);
+        longerThanTheInterval += run > 60 ? 1 : 0;
+    }
+    std::sort(gaps.begin(), gaps.end());
+    if (GetParam().speed == 60) {
+        // Runs of a few seconds: one a minute (counted from the end of the run
+        // before, one every two minutes).
+        EXPECT_LE(gaps[gaps.size() / 2], 75) << runs;
+    } else {
+        EXPECT_GE(longerThanTheInterval, static_cast<int>(gaps.size()) / 2)
+            << "the runs were meant to be longer than the interval\n"
+            << runs;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShortAndLongRuns, IntervalRunTest,
+                         ::testing::Values(IntervalRunCase{"RunsOfAFewSeconds", 60, 1000},
+                                           IntervalRunCase{"RunsLongerThanTheInterval", 600, 4000}),
+                         [](const ::testing::TestParamInfo<IntervalRunCase>& param) {
+                             return std::string(param.param.name);
+                         });
 
 TEST_F(ProgramTest, CountLimitThreeKeepsThreeCopiesAfterFiveRuns) {
     RequireFaketime();

@@ -61,7 +61,7 @@ namespace {
 // libfaketime runs a sped-up clock only from an offset ("+N x60"), not from a
 // start date; the offset is taken from the real clock now.
 std::string FaketimeSpec(const FakeTime& time) {
-    if (time.speed == 1) {
+    if (time.speed == 1 && time.zone == "JST-9") {
         return "@" + time.start;
     }
     std::tm fields{};
@@ -69,7 +69,8 @@ std::string FaketimeSpec(const FakeTime& time) {
     fields.tm_isdst = -1;
     const long long offset =
         static_cast<long long>(std::mktime(&fields)) - static_cast<long long>(std::time(nullptr));
-    return (offset >= 0 ? "+" : "") + std::to_string(offset) + " x" + std::to_string(time.speed);
+    return (offset >= 0 ? "+" : "") + std::to_string(offset) +
+           (time.speed == 1 ? std::string() : " x" + std::to_string(time.speed));
 }
 
 }  // namespace
@@ -89,7 +90,7 @@ std::vector<std::string> Sandbox::Environment(const std::optional<FakeTime>& tim
     env["QT_QPA_PLATFORM"] = "offscreen";
     env["XDG_CONFIG_HOME"] = Utf8("config");
     env["XDG_RUNTIME_DIR"] = Utf8("runtime");
-    env["TZ"] = "JST-9";
+    env["TZ"] = time ? time->zone : "JST-9";
     env["LANG"] = "C.UTF-8";
     if (time) {
         env["LD_PRELOAD"] = LibFaketime();

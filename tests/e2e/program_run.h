@@ -31,8 +31,11 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds dead
 // a real second, in step with the program's wall clock; poll() timeouts are
 // scaled by the same factor.
 struct FakeTime {
-    std::string start;  // local "YYYY-MM-DD hh:mm:ss"
+    std::string start;  // "YYYY-MM-DD hh:mm:ss" in the tests' zone, JST-9
     int speed = 1;      // 60: one minute per real second
+    // The program's zone (TZ). Another zone than JST-9 takes the start as a
+    // moment, since a local time of that zone may be one that its clock reads twice.
+    std::string zone = "JST-9";
 };
 
 class Sandbox {

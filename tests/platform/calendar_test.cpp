@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <optional>
+#include <string>
 
 #include "fakes/test_support.h"
 #include "platform/clock.h"
@@ -176,15 +177,35 @@ TEST(CalendarTest, TimeInTheSpringGapIsStillAMoment) {
     EXPECT_TRUE(*moment == 1616891400 || *moment == 1616895000) << *moment;
 }
 
-TEST(CalendarTest, TimeInTheAutumnOverlapIsOneOfItsTwoMoments) {
+// A stored time read an hour late hides what changed in that hour. glibc's
+// mktime reads a repeated time with the offset of its previous call, so each
+// case is read once after a winter time and once after a summer time.
+TEST(CalendarTest, TimeInTheAutumnOverlapIsTheEarlierOfItsTwoMoments) {
     REQUIRE_ZONE(kBerlin);
     ScopedTimeZone zone(kBerlin);
-    // 2021-10-31 02:30 happens twice: at 00:30 UTC (CEST) and at 01:30 UTC (CET).
-    const auto moment = FromLocal(2021, 10, 31, 2, 30, 0);
-    ASSERT_TRUE(moment);
-    EXPECT_TRUE(*moment == 1635640200 || *moment == 1635643800) << *moment;
-    EXPECT_EQ(ToLocal(*moment)->hour, 2);
-    EXPECT_EQ(ToLocal(*moment)->minute, 30);
+    // 2021-10-31 01:00 UTC: 03:00 CEST becomes 02:00 CET, and 02:00 .. 02:59:59 comes twice.
+    constexpr TimeValue kChange = 1635642000;
+    const struct {
+        Fields local;
+        TimeValue moment;
+    } cases[] = {
+        {{2021, 10, 31, 1, 59, 59}, kChange - 3601},         // before the repeated hour: once
+        {{2021, 10, 31, 2, 0, 0}, kChange - 3600},           // first 02:00, CEST
+        {{2021, 10, 31, 2, 30, 0}, kChange - 1800},          // 00:30 UTC, not 01:30 UTC
+        {{2021, 10, 31, 2, 59, 59}, kChange - 1},            // the last second of summer time
+        {{2021, 10, 31, 3, 0, 0}, kChange + 3600},           // after it: once
+        {{2021, 10, 30, 26, 30, 0}, kChange - 1800},         // hour 26 of the day before, carried over
+        {{2021, 10, 31, 12, 0, 0}, kChange + 36000},         // the same day, CET
+        {{2021, 10, 30, 2, 30, 0}, kChange - 86400 - 1800},  // the day before, CEST
+    };
+    for (const auto& c : cases) {
+        for (const Fields& before : {Fields{2021, 1, 15, 12, 0, 0}, Fields{2021, 7, 15, 12, 0, 0}}) {
+            SCOPED_TRACE(std::to_string(c.local.day) + " " + std::to_string(c.local.hour) + ":" +
+                         std::to_string(c.local.minute) + " after month " + std::to_string(before.month));
+            ASSERT_TRUE(From(before));
+            EXPECT_EQ(From(c.local), c.moment);
+        }
+    }
 }
 
 #ifdef _WIN32

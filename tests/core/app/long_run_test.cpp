@@ -55,7 +55,7 @@ protected:
     std::string m_editedFile;
 };
 
-TEST_F(LongRunTest, AnIntervalRunCountsAsThePreviousTickOfItsSchedule) {
+TEST_F(LongRunTest, AnIntervalRunKeepsTheStepOfItsScheduleFromItsStart) {
     // C every 5 minutes from 08:00:00. Its copy at 08:05:00 takes 200 s, in which
     // the day timer ticks every second and the interval timer is held.
     const settings::Course& c = CourseOf('C');
@@ -82,19 +82,78 @@ TEST_F(LongRunTest, AnIntervalRunCountsAsThePreviousTickOfItsSchedule) {
     front.onPump = nullptr;
     ASSERT_GT(pumpedSeconds, 60) << "the copy handed on more than a minute of ticks";
     EXPECT_GT(front.heldTicks, 0) << "the interval timer ticked inside its own handler";
-    // The run wrote the tick time as it stood when the copy had finished.
-    const TimeValue runEnd = Local(2024, 7, 1, 8, 5, 0) + pumpedSeconds;
+    // The run wrote the tick that started it, not the tick time that the day
+    // timer's ticks had moved on to the end of the copy.
     EXPECT_EQ(settings::ToMoment(
                   settings::ReadTimeFields(world.store, c.section, settings::kIntervalReferenceKeys)),
-              runEnd);
+              Local(2024, 7, 1, 8, 5, 0));
 
-    // Nothing runs until five minutes after the end of the run; then exactly one run.
+    // The next runs come every five minutes from the start of the long one.
     while (clock.Now() < Local(2024, 7, 1, 8, 20, 0)) {
         Second(testing::IntervalTimer('C'), testing::DayTimer('C'));
     }
-    EXPECT_EQ(world.CopyFolders(c), (std::vector<std::string>{"KobexC20240701080500", "KobexC20240701081400",
-                                                              "KobexC20240701081900"}));
+    EXPECT_EQ(world.CopyFolders(c),
+              (std::vector<std::string>{"KobexC20240701080500", "KobexC20240701081000",
+                                        "KobexC20240701081500", "KobexC20240701082000"}));
 }
+
+struct IntervalRunCase {
+    const char* name;
+    const char* minutes;  // the period
+    int runSeconds;       // how long each run copies
+    std::vector<std::string> runs;
+};
+
+class IntervalRunTest : public LongRunTest, public ::testing::WithParamInterface<IntervalRunCase> {};
+
+// Every run of the course copies for a few seconds or for longer than the
+// period, while the day timer ticks every second and moves the tick time on.
+// Runs start one period apart, start to start; a tick held while the course
+// runs starts nothing, and no two runs start within one period.
+TEST_P(IntervalRunTest, RunsStartOnePeriodApartHoweverLongEachCopies) {
+    const IntervalRunCase& run = GetParam();
+    const settings::Course& c = CourseOf('C');
+    MakeBusySource(c);
+    world.Set(c, {{key::kByInterval, "1"}, {key::kIntervalMinutes, "1"}, {key::kIntervalCount, run.minutes}});
+    world.SetTime(c, settings::kIntervalReferenceKeys, clock.Now());
+    dlg.Start();
+
+    // Each run takes its seconds at its first handed-on event; every tick of the
+    // interval timer that may start a run gives that run its time.
+    int budget = 0;
+    front.onPump = [&] {
+        while (Running() == 'C' && budget > 0) {
+            --budget;
+            Second(testing::IntervalTimer('C'), testing::DayTimer('C'));
+        }
+    };
+    while (clock.Now() < Local(2024, 7, 1, 8, 8, 30)) {
+        if ((m_seconds + 1) % 60 == 0) {
+            budget = run.runSeconds;
+        }
+        Second(testing::IntervalTimer('C'), testing::DayTimer('C'));
+    }
+    front.onPump = nullptr;
+
+    std::vector<std::string> started;
+    for (const std::string& name : world.CopyFolders(c)) {
+        started.push_back(name.substr(name.size() - 6));
+    }
+    EXPECT_EQ(started, run.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FewSecondsAndLongerThanThePeriod, IntervalRunTest,
+    ::testing::Values(
+        IntervalRunCase{"EveryMinuteRunsOf4s",
+                        "1",
+                        4,
+                        {"080100", "080200", "080300", "080400", "080500", "080600", "080700", "080800"}},
+        IntervalRunCase{"Every2MinutesRunsOf5s", "2", 5, {"080200", "080400", "080600", "080800"}},
+        // Longer than the period: the next run comes at the first step after the end.
+        IntervalRunCase{"EveryMinuteRunsOf90s", "1", 90, {"080100", "080300", "080500", "080700"}},
+        IntervalRunCase{"Every2MinutesRunsOf150s", "2", 150, {"080200", "080600"}}),
+    [](const ::testing::TestParamInfo<IntervalRunCase>& param) { return std::string(param.param.name); });
 
 TEST_F(LongRunTest, ADayRunThatHandsOnMinutesOfTicksRunsOnce) {
     // D every day at 9:00; its 09:00:00 copy takes 200 s, in which the interval

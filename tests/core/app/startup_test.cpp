@@ -119,10 +119,11 @@ TEST_F(MainWindowTest, TicksNestedInAFolderCopyRunOtherCoursesAndAreRefusedForTh
     EXPECT_TRUE(nested);
     EXPECT_EQ(world.CopyFolders(CourseOf('A')), std::vector<std::string>{"KobexA20240701085959"});
     EXPECT_EQ(world.CopyFolders(CourseOf('B')), std::vector<std::string>{"KobexB20240701090000"});
-    // The reference follows the tick time as it stands after the run.
+    // The reference is the tick that started the run, not the tick time that
+    // the ticks handled during it moved on.
     EXPECT_EQ(settings::ToMoment(settings::ReadTimeFields(world.store, CourseOf('A').section,
                                                           settings::kIntervalReferenceKeys)),
-              Local(2024, 7, 1, 9, 0, 0));
+              Local(2024, 7, 1, 8, 59, 59));
     EXPECT_EQ(dlg.context().runMarkers[0], "a");
     EXPECT_EQ(dlg.context().runMarkers[1], "b");
 

@@ -75,5 +75,26 @@ TEST_F(TimeKeysTest, DaylightSavingIsLeftToTheLocalTimeRules) {
     EXPECT_EQ(ToMoment(StoredTimeFields{2004, 1, 5, 9, 3, 8}), 1073289788);  // CET: 08:03:08 UTC
 }
 
+// A time written in the hour that the end of summer time repeats may stand for
+// either moment; it is read as the earlier, whichever the write was and
+// whatever was read before it.
+TEST_F(TimeKeysTest, DaylightSavingRepeatedHourReadsAsItsEarlierMoment) {
+    constexpr const char* kCentralEurope = "CET-1CEST,M3.5.0,M10.5.0/3";
+    if (!harukopier::testing::ZoneAvailable(kCentralEurope)) {
+        GTEST_SKIP() << "the Windows zone is not Central European in this process";
+    }
+    harukopier::testing::ScopedTimeZone berlin(kCentralEurope);
+    constexpr platform::TimeValue kFirst = 1729989000;      // 2024-10-27 02:30:00 CEST (00:30 UTC)
+    constexpr platform::TimeValue kSecond = kFirst + 3600;  // 02:30:00 CET (01:30 UTC)
+    for (const platform::TimeValue written : {kFirst, kSecond}) {
+        ASSERT_TRUE(WriteTimeGroup(m_store, kSection, kRecordedSourceKeys, written).ok());
+        const StoredTimeFields fields = ReadTimeFields(m_store, kSection, kRecordedSourceKeys);
+        EXPECT_EQ(fields, (StoredTimeFields{2024, 10, 27, 2, 30, 0}));
+        // A winter time read just before: glibc would try its offset first.
+        EXPECT_EQ(ToMoment(StoredTimeFields{2024, 12, 1, 9, 0, 0}), 1733040000);
+        EXPECT_EQ(ToMoment(fields), kFirst);
+    }
+}
+
 }  // namespace
 }  // namespace harukopier::settings
