@@ -19,6 +19,9 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "platform/win32/copy_progress.h"
+#include "platform/win32/unique_handle.h"
 #else
 #include <sys/stat.h>
 #include <unistd.h>
@@ -588,6 +591,55 @@ TEST_F(FileOpsTest, AppendCreatesThenAppends) {
     EXPECT_EQ(SizeOfFile(file).value(), 8U);
     EXPECT_FALSE(AppendToFile(dir.Utf8("missing/log.txt"), "x").ok());
 }
+
+#ifdef _WIN32
+// CopyFileExW reports the streams of a file one after another: the file's data
+// (stream 1), then any other (a download's Zone.Identifier), each through a
+// handle of its own, and the bytes of the whole file are done only in the last
+// stream's callbacks. The file's data is flushed at the end of stream 1, through
+// its handle; the other stream's handle is never taken for the file's. (Wine has
+// no named streams, so CopyFileExW itself cannot show this order there.)
+TEST(CopyProgressTest, TheFileDataIsFlushedAtTheEndOfItsOwnStream) {
+    TempDir dir;
+    const auto create = [&](const char* name, DWORD access) {
+        return win32::UniqueHandle(::CreateFileW(fs::path(dir.Utf8(name)).wstring().c_str(), access, 0,
+                                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    };
+    const win32::UniqueHandle data = create("data", GENERIC_WRITE);
+    // A handle that cannot be flushed: a flush through it fails the copy.
+    const win32::UniqueHandle other = create("other", GENERIC_READ);
+    ASSERT_TRUE(data.valid() && other.valid());
+    win32::CopyWatch watch{nullptr, true, false, 0};
+    struct Callback {
+        LONGLONG transferred, streamSize, streamTransferred;
+        DWORD stream;
+        HANDLE target;
+        bool flushedAfter;
+    };
+    const Callback sequence[] = {
+        {50, 100, 50, 1, data.get(), false},   // the first chunk of the file's data
+        {100, 100, 100, 1, data.get(), true},  // its last chunk
+        {100, 20, 0, 2, other.get(), true},    // the other stream begins
+        {120, 20, 20, 2, other.get(), true},   // and ends: the whole file is done
+    };
+    for (const Callback& call : sequence) {
+        LARGE_INTEGER total{};
+        total.QuadPart = 120;
+        LARGE_INTEGER transferred{};
+        transferred.QuadPart = call.transferred;
+        LARGE_INTEGER streamSize{};
+        streamSize.QuadPart = call.streamSize;
+        LARGE_INTEGER streamTransferred{};
+        streamTransferred.QuadPart = call.streamTransferred;
+        EXPECT_EQ(win32::OnCopyProgress(total, transferred, streamSize, streamTransferred, call.stream,
+                                        CALLBACK_CHUNK_FINISHED, nullptr, call.target, &watch),
+                  static_cast<DWORD>(PROGRESS_CONTINUE))
+            << call.transferred;
+        EXPECT_EQ(watch.flushed, call.flushedAfter) << call.transferred;
+    }
+    EXPECT_EQ(watch.flushError, 0U);
+}
+#endif
 
 }  // namespace
 }  // namespace harukopier::platform

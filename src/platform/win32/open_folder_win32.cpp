@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "copy_progress.h"
 #include "file_api.h"
 #include "platform/file_faults.h"
 #include "platform/open_folder.h"
@@ -89,43 +90,6 @@ Result<std::vector<FolderEntry>> EnumerateFolder(HANDLE folder, const std::strin
         }
     }
     return entries;
-}
-
-// The progress routine of CopyFileExW: tells the listener, flushes the new
-// file's data once the last chunk of it is written, and stops the copy when asked.
-struct CopyWatch {
-    CopyListener* listener = nullptr;
-    bool flush = false;
-    bool flushed = false;
-    DWORD flushError = 0;
-};
-
-// The file's own data is its first stream (number 1). Other streams follow it
-// (a download's Zone.Identifier), each with a handle of its own: the sizes
-// and the handle of the last callback may be theirs, so the file's data is
-// flushed at the end of the first stream, through that stream's handle.
-bool FileDataJustWritten(LARGE_INTEGER streamSize, LARGE_INTEGER streamTransferred, DWORD stream) {
-    return stream == 1 && streamSize.QuadPart > 0 && streamTransferred.QuadPart == streamSize.QuadPart;
-}
-
-DWORD CALLBACK OnCopyProgress(LARGE_INTEGER /*totalSize*/, LARGE_INTEGER transferred,
-                              LARGE_INTEGER streamSize, LARGE_INTEGER streamTransferred, DWORD stream,
-                              DWORD /*reason*/, HANDLE /*source*/, HANDLE target, LPVOID data) {
-    auto* watch = static_cast<CopyWatch*>(data);
-    if (watch->flush && !watch->flushed && watch->flushError == 0 &&
-        FileDataJustWritten(streamSize, streamTransferred, stream)) {
-        // The target is still open for writing here: its data goes to the disk now.
-        if (!::FlushFileBuffers(target)) {
-            watch->flushError = ::GetLastError();
-            return PROGRESS_CANCEL;
-        }
-        watch->flushed = true;
-    }
-    if (watch->listener != nullptr &&
-        !watch->listener->Copied(static_cast<std::uint64_t>(transferred.QuadPart))) {
-        return PROGRESS_CANCEL;
-    }
-    return PROGRESS_CONTINUE;
 }
 
 // The error of a failed copy call, naming the side that failed: the copy call
@@ -342,10 +306,10 @@ Result<FileFacts> CopyFileBetween(const OpenFolder& from, std::string_view name,
     if (auto fault = InjectedFault(FileStep::WriteTarget, kWriteTarget, target)) {
         return *fault;
     }
-    CopyWatch watch{options.listener, options.flush, 0};
+    win32::CopyWatch watch{options.listener, options.flush, false, 0};
     // Never over an existing entry: in a fresh folder that is another name
     // that differs only in case.
-    if (::CopyFileExW(apiFrom.c_str(), apiTo.c_str(), &OnCopyProgress, &watch, nullptr,
+    if (::CopyFileExW(apiFrom.c_str(), apiTo.c_str(), &win32::OnCopyProgress, &watch, nullptr,
                       COPY_FILE_FAIL_IF_EXISTS)) {
         if (options.flush && !watch.flushed) {
             if (const DWORD error = FlushFinishedCopy(apiTo); error != 0) {

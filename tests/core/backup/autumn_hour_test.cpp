@@ -74,9 +74,10 @@ TEST_F(AutumnHourTest, AnEditAfterARecordedTimeInTheRepeatedHourIsBackedUp) {
 }
 
 // A copy made by an earlier version has no summary: when it began is read from
-// its name, the tick that started it. A file last written before that moment
-// (and unchanged since) is shared with it; one written after it may have been
-// rewritten after that copy read it, and is copied.
+// its name, the tick that started it. A file last written and changed before
+// that moment is shared with it; one written after it may have been rewritten
+// after that copy read it, and is copied. The copies are named in the machine's
+// future, as the files' change times (the machine's clock) must lie before them.
 TEST_F(AutumnHourTest, ACopyWithoutSummaryBeganAtTheEarliestMomentItsNameCanMean) {
     struct Case {
         const char* name;
@@ -85,15 +86,16 @@ TEST_F(AutumnHourTest, ACopyWithoutSummaryBeganAtTheEarliestMomentItsNameCanMean
         TimeValue lastWrite;     // of the file in the source and in that copy
         bool shared;
     };
-    const TimeValue tenJst = 1709600400;  // 2024-03-05 10:00:00 JST
+    const TimeValue tenJst = 1898902800;             // 2030-03-05 10:00:00 JST
+    const TimeValue laterAutumnChange = 1919293200;  // 2030-10-27 01:00 UTC, 03:00 CEST
     const Case cases[] = {
-        {"half an hour before the name", kJapan, "KobexA20240305100000", tenJst - 30 * kMinute, true},
-        {"a minute before the name", kJapan, "KobexA20240305100000", tenJst - kMinute, true},
-        {"after the name", kJapan, "KobexA20240305100000", tenJst + 30, false},
+        {"half an hour before the name", kJapan, "KobexA20300305100000", tenJst - 30 * kMinute, true},
+        {"a minute before the name", kJapan, "KobexA20300305100000", tenJst - kMinute, true},
+        {"after the name", kJapan, "KobexA20300305100000", tenJst + 30, false},
         // 02:20 read as summer time is 00:20 UTC; as winter time, 01:20 UTC.
-        {"before the first 02:20", kCentralEurope, "KobexA20241027022000", kAutumnChangeUtc - 50 * kMinute,
+        {"before the first 02:20", kCentralEurope, "KobexA20301027022000", laterAutumnChange - 50 * kMinute,
          true},
-        {"between the two 02:20s", kCentralEurope, "KobexA20241027022000", kAutumnChangeUtc - 20 * kMinute,
+        {"between the two 02:20s", kCentralEurope, "KobexA20301027022000", laterAutumnChange - 20 * kMinute,
          false},
     };
     for (const Case& c : cases) {
