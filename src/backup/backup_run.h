@@ -39,7 +39,7 @@ enum class RunResult {
     CopyFolderFailed,       // the copy folder could not be made: nothing removed, time not recorded
     CopyIncomplete,  // the destination failed during the copy: no final name, nothing removed, time not
                      // recorded
-    NotEnoughSpace,  // the copy would not fit in the destination's free space: nothing written or removed,
+    NotEnoughSpace,  // the copy would not fit in the destination's free space: nothing kept or removed,
                      // time not recorded
     SourceLost,      // the source vanished or was replaced during the copy (a drive pulled, a share dropped):
                      // no final name, nothing removed, time not recorded
