@@ -32,6 +32,10 @@ if [ ! -f "$data/tree.done" ]; then
   echo "building the tree under $tree ..."
   "$bench" make-tree "$tree"
   touch "$data/tree.done"
+  # A user's files are older than the run that reads them: a file changed in
+  # the run's own second (or within the two-second step of a time stamp) counts
+  # as changed and is never shared, so a tree made just now would be copied again.
+  sleep 3
 fi
 
 now() { date +%s%N; }
@@ -169,6 +173,7 @@ if [ ! -f "$data/flush-tree.done" ]; then
   for i in $(seq 0 19); do cp -a "$tree/folder$i" "$flushTree/"; done
   for i in 0 1 2 3; do cp -a "$tree/large/large$i.bin" "$flushTree/large/"; done
   touch "$data/flush-tree.done"
+  sleep 3  # older than the runs that read it, as above
 fi
 sync
 treeBytes=$(du -sb "$flushTree" | awk '{print $1}')
