@@ -1,7 +1,9 @@
 #include "settings/ini_text.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 
 namespace harukopier::settings::ini_text {
 
@@ -89,7 +91,12 @@ std::size_t Utf8CharLength(std::string_view text, std::size_t pos) {
     return length;
 }
 
-bool IsUtf8(std::string_view text) {
+namespace {
+
+// The length in bytes of the longest character of `text` (1 for ASCII alone);
+// nullopt when the text is not valid UTF-8.
+std::optional<std::size_t> LongestUtf8Char(std::string_view text) {
+    std::size_t longest = text.empty() ? 0 : 1;
     for (std::size_t i = 0; i < text.size();) {
         if (Byte(text[i]) < 0x80) {
             ++i;
@@ -97,28 +104,22 @@ bool IsUtf8(std::string_view text) {
         }
         const std::size_t length = Utf8CharLength(text, i);
         if (length == 0) {
-            return false;
+            return std::nullopt;
         }
+        longest = std::max(longest, length);
         i += length;
     }
-    return true;
+    return longest;
+}
+
+}  // namespace
+
+bool IsUtf8(std::string_view text) {
+    return LongestUtf8Char(text).has_value();
 }
 
 bool IsWideUtf8(std::string_view text) {
-    bool wide = false;
-    for (std::size_t i = 0; i < text.size();) {
-        if (Byte(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = Utf8CharLength(text, i);
-        if (length == 0) {
-            return false;
-        }
-        wide = wide || length >= 3;
-        i += length;
-    }
-    return wide;
+    return LongestUtf8Char(text).value_or(0) >= 3;
 }
 
 bool NamesEqual(std::string_view a, std::string_view b) {
